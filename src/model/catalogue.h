@@ -1,0 +1,57 @@
+// The catalogue of the built-in model: the name, units and symbol of every state, driver,
+// process and parameter, in the order that every file layout and the equations rely on.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace tesmo {
+
+class Model;
+
+inline constexpr int kNumStates = 61;
+inline constexpr int kNumDrivers = 18;
+inline constexpr int kNumNamedProcesses = 147;
+inline constexpr int kNumProcesses = kNumStates + kNumNamedProcesses;  // 208
+inline constexpr int kNumParameters = 112;
+inline constexpr int kFirstNamedProcess = kNumStates + 1;  // 62
+
+inline constexpr std::string_view kModelName = "Kelvra Tesmo";
+inline constexpr std::string_view kModelVersion = "6.4.4.1";
+inline constexpr std::string_view kTimeUnit = "days";
+
+struct VariableEntry {
+    std::string_view symbol;
+    std::string_view name;
+    std::string_view units;
+};
+
+struct ProcessEntry {
+    std::string_view symbol;
+    std::string_view name;
+    std::string_view units;
+    int32_t numParams;
+    uint8_t category;
+    uint8_t marker;
+};
+
+struct ParameterEntry {
+    std::string_view symbol;
+    std::string_view name;
+    std::string_view units;
+    std::string_view owner;  // symbol of the owning process
+};
+
+// 0-based views of the static catalogue (entry k is table index k + 1, or k + 62 for processes).
+const std::array<VariableEntry, kNumStates>& StateCatalogue();
+const std::array<VariableEntry, kNumDrivers>& DriverCatalogue();
+const std::array<ProcessEntry, kNumNamedProcesses>& ProcessCatalogue();
+const std::array<ParameterEntry, kNumParameters>& ParameterCatalogue();
+
+// Fills the model identity and the name, units and symbol of every table entry (and, for
+// processes, NumParams, Category and Marker), then the derivative entries and NumParameters.
+// Sets no value.
+void DefineModel(Model& m);
+
+}  // namespace tesmo

@@ -1,0 +1,124 @@
+#include "fileio/numtext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tesmo {
+namespace {
+
+struct FormatCase {
+    double value;
+    const char* text;
+};
+
+TEST(NumText, ParameterFileValueIs23Characters) {
+    const FormatCase cases[] = {
+        {42.5, " 4.25000000000000E+0001"},
+        {-0.001, "-1.00000000000000E-0003"},
+        {999, " 9.99000000000000E+0002"},
+        {0, " 0.00000000000000E+0000"},
+        {-0.0, " 0.00000000000000E+0000"},
+        {1e-300, " 1.00000000000000E-0300"},
+        {1.0 / 3, " 3.33333333333333E-0001"},
+        {9.999999999999999, " 1.00000000000000E+0001"},
+        {-1.7976931348623157e308, "-1.79769313486232E+0308"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatParValue(c.value), c.text) << c.value;
+        EXPECT_EQ(FormatParValue(c.value).size(), 23u);
+    }
+}
+
+TEST(NumText, Scientific13SignificantDigits) {
+    const FormatCase cases[] = {
+        {42.5, "4.250000000000E+001"},     {0, "0.000000000000E+000"},
+        {-0.001, "-1.000000000000E-003"},  {1e100, "1.000000000000E+100"},
+        {2.5e-200, "2.500000000000E-200"}, {123456789.0123456, "1.234567890123E+008"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatSci13(c.value), c.text) << c.value;
+}
+
+struct GeneralCase {
+    double value;
+    int digits;
+    const char* text;
+};
+
+TEST(NumText, GeneralFormat) {
+    const GeneralCase cases[] = {
+        {1, 15, "1"},
+        {15.5, 15, "15.5"},
+        {365, 15, "365"},
+        {0.00005, 15, "5E-5"},
+        {0.0001, 15, "0.0001"},
+        {0.1, 15, "0.1"},
+        {1234567, 6, "1.23457E6"},
+        {123456, 6, "123456"},
+        {-0.5, 6, "-0.5"},
+        {0, 15, "0"},
+        {-0.0, 15, "0"},
+        {1e15, 15, "1E15"},
+        {123456789012345, 15, "123456789012345"},
+        {1.0 / 3, 15, "0.333333333333333"},
+        {1.0 / 3, 5, "0.33333"},
+        {99999.95, 5, "1E5"},
+        {2.5e-7, 6, "2.5E-7"},
+        {-1.5e20, 15, "-1.5E20"},
+        {100, 6, "100"},
+        {0.000123456789, 6, "0.000123457"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatGeneral(c.value, c.digits), c.text) << c.value << " / " << c.digits;
+    }
+}
+
+TEST(NumText, GeneralFormatGivesTheValueBack) {
+    for (double v : {0.1, 1.0 / 7, 6.02214076e23, 1e-310, 123.456, -9.87654321e-5}) {
+        EXPECT_EQ(*ParseNumber(FormatGeneral(v, 17)), v);
+        EXPECT_NEAR(*ParseNumber(FormatGeneral(v, 15)), v, std::abs(v) * 1e-14);
+    }
+}
+
+TEST(NumText, ReadingAcceptsOnlyPlainDecimalNumbers) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"1", true, 1},        {"+2.5", true, 2.5},
+        {"-3", true, -3},      {"1.", true, 1},
+        {".5", true, 0.5},     {"4.25000000000000E+0001", true, 42.5},
+        {"1e-3", true, 0.001}, {"7E2", true, 700},
+        {"1e-400", true, 0},   {"0.000000000000E+000", true, 0},
+        {"1e400", false, 0},   {"1,5", false, 0},
+        {"inf", false, 0},     {"nan", false, 0},
+        {"INF", false, 0},     {"0x1p3", false, 0},
+        {"", false, 0},        {"-", false, 0},
+        {".", false, 0},       {"1e", false, 0},
+        {"1e+", false, 0},     {"e5", false, 0},
+        {"1.2.3", false, 0},   {"12abc", false, 0},
+        {"--1", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto v = ParseNumber(c.text);
+        ASSERT_EQ(v.has_value(), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(*v, c.value);
+        }
+    }
+}
+
+TEST(NumText, FixedWidthFields) {
+    EXPECT_EQ(PadRight("latitude", 10), "latitude  ");
+    EXPECT_EQ(PadRight("Sapwood growth sensitivity", 25), "Sapwood growth sensitivit");
+    EXPECT_EQ(PadLeft("Time", 25), std::string(21, ' ') + "Time");
+    EXPECT_EQ(PadLeft("abcdef", 3), "abc");
+}
+
+}  // namespace
+}  // namespace tesmo
