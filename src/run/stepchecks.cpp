@@ -1,0 +1,68 @@
+#include "run/stepchecks.h"
+
+#include <cmath>
+
+#include "model/exceptions.h"
+#include "model/model.h"
+#include "run/runmath.h"
+
+namespace tesmo {
+
+namespace {
+
+struct StepMessages {
+    const char* tooSmall;
+    const char* tooLarge;
+    const char* notMultiple;
+};
+
+constexpr StepMessages kOutputMessages{
+    "Output time step is less than integrator time step. Output time step increased to time "
+    "step. ",
+    "Output time step is greater than run length. Output time step decreased to run length. ",
+    "Output time step must be a multiple of integrator time step. Output time step changed to "
+    "current integrator time_step. "};
+
+constexpr StepMessages kDiscreteMessages{
+    "Discrete time step is less than integrator time step. Discrete time step increased to time "
+    "step. ",
+    "Discrete time step is greater than run length. Discrete time step decreased to run "
+    "length. ",
+    "Discrete time step must be a multiple of integrator time step. Discrete time step changed "
+    "to current integrator time step. "};
+
+void CheckStep(const Model& m, double& step, const StepMessages& text) {
+    const double timeStep = m.RunOptions.TimeStep;
+    const double runLength = m.StopTime - m.StartTime;
+    if (step < timeStep) {
+        step = timeStep;
+        throw EStepTooSmall(text.tooSmall);
+    }
+    if (step > runLength) {
+        step = runLength;
+        throw EStepTooLarge(text.tooLarge);
+    }
+    ClearFloatFaults();
+    const double ratio = Settle(step / timeStep);
+    RaiseFloatFaults();
+    if (std::fabs(ratio - static_cast<double>(Round64(ratio))) > 1e-8) {
+        step = timeStep;
+        throw EStepNotMultiple(text.notMultiple);
+    }
+}
+
+}  // namespace
+
+void CheckOutputStep(const Model& m, double& step) {
+    CheckStep(m, step, kOutputMessages);
+}
+
+void CheckDiscreteStep(const Model& m, double& step) {
+    CheckStep(m, step, kDiscreteMessages);
+}
+
+void CheckOutputOffset(const Model& m, double offset) {
+    if (offset > m.StopTime) throw Exception("Output offset is greater than simulation length. ");
+}
+
+}  // namespace tesmo
