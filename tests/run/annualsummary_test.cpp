@@ -1,0 +1,176 @@
+#include "run/annualsummary.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fileio/numtext.h"
+#include "model/exceptions.h"
+#include "model/model.h"
+#include "model/symbols.h"
+#include "support/test_support.h"
+
+namespace tesmo {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// Writes output-file rows in which only the named states and processes are non-zero.
+class AnnualSummaryTest : public ::testing::Test {
+  protected:
+    std::string Header() const {
+        std::string names, units;
+        for (int k = 0; k < Fields(); ++k) {
+            names += PadLeft("Name", 25) + " ";
+            units += PadLeft("unit", 25) + " ";
+        }
+        return names + "\r\n" + units + "\r\n";
+    }
+
+    std::string Row(double time, const std::map<std::string, double>& values) const {
+        std::vector<double> row(static_cast<std::size_t>(Fields()), 0.0);
+        row[0] = time;
+        for (const auto& [symbol, v] : values)
+            row[static_cast<std::size_t>(Column(symbol))] = v;
+        std::string text;
+        for (double v : row)
+            text += PadLeft(FormatSci13(v), 25) + " ";
+        return text + "\r\n";
+    }
+
+    int Fields() const { return 1 + m.ModelDef.NumDrivers + m.ModelDef.NumProcesses; }
+
+    int Column(const std::string& symbol) const {
+        for (int i = 1; i <= m.ModelDef.NumStates; ++i) {
+            if (m.stat[i].symbol == symbol) return m.ModelDef.NumDrivers + i;
+        }
+        return m.ModelDef.NumDrivers + GetArrayIndex(m, vtProcess, symbol);
+    }
+
+    std::size_t Key(const char* key) const {
+        const auto& c = SummaryColumns();
+        for (std::size_t k = 0; k < c.size(); ++k) {
+            if (std::string(c[k].key) == key) return k;
+        }
+        ADD_FAILURE() << key;
+        return 0;
+    }
+
+    Model m;
+    TempDir dir;
+};
+
+TEST_F(AnnualSummaryTest, SplitsYearsWhereTheDayCounterFallsBackAndTakesYearEndTotals) {
+    // A first year from the run's start at time 1, then the row after the reset: the day counter
+    // is already 2 there, because the same evaluation that reset it also counted the day.
+    const std::string path = dir.File("run.out");
+    WriteBytes(path, Header() + Row(1, {{"Jday", 1}, {"PsT", 0}, {"LAI", 0.5}, {"CTP", 100}}) +
+                         Row(2, {{"Jday", 2}, {"PsT", 5}, {"LAI", 4.0}, {"CTP", 200}}) +
+                         Row(3, {{"Jday", 3}, {"PsT", 9}, {"LAI", 1.0}, {"CTP", 300}}) +
+                         Row(4, {{"Jday", 2}, {"PsT", 0.5}, {"LAI", 0.2}, {"CTP", 10}}) +
+                         Row(5, {{"Jday", 3},
+                                 {"PsT", 1.5},
+                                 {"LAI", 0.3},
+                                 {"CTP", 30},
+                                 {"NminT", -0.25},
+                                 {"QgT", 400}}) +
+                         "\r\n");  // a trailing blank line is no row
+    const AnnualSummary s = SummariseOutputFile(m, path);
+    ASSERT_EQ(s.years.size(), 2u);
+
+    const AnnualRow& y1 = s.years[0];
+    EXPECT_EQ(y1.year, 1);
+    EXPECT_EQ(y1.from, 1.0);
+    EXPECT_EQ(y1.to, 3.0);
+    EXPECT_EQ(y1.rows, 3);
+    EXPECT_EQ(y1.values[Key("gpp")], 9.0);
+    EXPECT_EQ(y1.values[Key("lai_max")], 4.0);
+    EXPECT_DOUBLE_EQ(y1.values[Key("c_plant_mean")], 200.0);
+
+    const AnnualRow& y2 = s.years[1];
+    EXPECT_EQ(y2.from, 3.0);  // the counter started at the end of the first year
+    EXPECT_EQ(y2.to, 5.0);
+    EXPECT_EQ(y2.values[Key("gpp")], 1.5);
+    EXPECT_EQ(y2.values[Key("lai_max")], 0.3);
+    EXPECT_DOUBLE_EQ(y2.values[Key("c_plant_mean")], 20.0);
+    EXPECT_EQ(y2.values[Key("net_n_min")], -0.25);
+    EXPECT_EQ(y2.values[Key("discharge")], 400.0);
+}
+
+TEST_F(AnnualSummaryTest, AnAppendedRunStartsANewYearAndEndOnlyOutputGivesOne) {
+    const std::string path = dir.File("appended.out");
+    WriteBytes(path, Header() + Row(366, {{"Jday", 366}, {"PsT", 1200}}) +
+                         Row(366, {{"Jday", 366}, {"PsT", 1100}}));
+    const AnnualSummary s = SummariseOutputFile(m, path);
+    ASSERT_EQ(s.years.size(), 1u);  // equal times and day counters: the same year
+
+    WriteBytes(path, Header() + Row(1462, {{"Jday", 365}, {"PsT", 1200}}) +
+                         Row(10, {{"Jday", 400}, {"PsT", 30}}));
+    const AnnualSummary t = SummariseOutputFile(m, path);
+    ASSERT_EQ(t.years.size(), 2u);
+    EXPECT_EQ(t.years[0].from, 1098.0);
+    EXPECT_EQ(t.years[1].values[Key("gpp")], 30.0);
+}
+
+TEST_F(AnnualSummaryTest, BadFilesAreNamedWithTheirLine) {
+    const std::string path = dir.File("bad.out");
+    struct Case {
+        std::string bytes;
+        std::string message;
+        long line;
+    };
+    std::string shortRow = Row(2, {{"Jday", 2}});
+    shortRow.erase(shortRow.size() - 2 - 26);  // drop the last field
+    std::string word = Row(2, {{"Jday", 2}});
+    word.replace(26 * 3 + 10, 3, "abc");
+    const std::vector<Case> cases = {
+        {"", "The output file is empty", 1},
+        {"names only\r\n", "The output file has no units line", 2},
+        {Header() + Row(1, {{"Jday", 1}}) + shortRow, "Expected 227 values in a row, found 226", 4},
+        {Header() + word, "Invalid numeric input", 3},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(path, c.bytes);
+        try {
+            SummariseOutputFile(m, path);
+            ADD_FAILURE() << c.message;
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+            EXPECT_EQ(e.FileName(), path);
+            EXPECT_EQ(e.Line(), c.line) << c.message;
+        }
+    }
+    EXPECT_THROW(SummariseOutputFile(m, dir.File("missing.out")), EInOutError);
+}
+
+TEST_F(AnnualSummaryTest, TableIsAlignedAndJsonCarriesEveryFigure) {
+    const std::string path = dir.File("run.out");
+    WriteBytes(path, Header() + Row(1, {{"Jday", 1}}) +
+                         Row(2, {{"Jday", 2}, {"PsT", 1234.56}, {"NepT", -12.34}}));
+    const AnnualSummary s = SummariseOutputFile(m, path);
+
+    const std::string table = FormatSummaryTable(s);
+    std::vector<std::string> lines;
+    for (std::size_t a = 0, b; (b = table.find('\n', a)) != std::string::npos; a = b + 1) {
+        lines.push_back(table.substr(a, b - a));
+    }
+    ASSERT_EQ(lines.size(), 3u);  // titles, units, one year
+    EXPECT_EQ(lines[0].size(), lines[2].size());
+    EXPECT_EQ(lines[1].size(), lines[2].size());
+    EXPECT_THAT(lines[2], HasSubstr("1234.6"));
+    EXPECT_THAT(lines[2], HasSubstr("-12.3"));
+
+    const std::string json = FormatSummaryJson(s);
+    EXPECT_THAT(json, HasSubstr("\"gpp\": 1234.56"));
+    EXPECT_THAT(json, HasSubstr("\"nep\": -12.34"));
+    EXPECT_THAT(json, HasSubstr("\"from\": 1, \"to\": 2, \"rows\": 2"));
+    EXPECT_THAT(FormatSummaryJson(AnnualSummary{SummaryColumns(), {}}), HasSubstr("\"years\": []"));
+}
+
+}  // namespace
+}  // namespace tesmo
