@@ -15,8 +15,8 @@ class Model;
 // through m.Messages() and leaves the file unopened (returns false); otherwise the file is
 // opened and its two header lines skipped. Write mode: creates the file with its two header
 // lines.
-bool OpenDriverFile(Model& m, const std::string& fileName, int numDrivers,
-                    const DriverTable& drive, bool forWriting);
+bool OpenDriverFile(Model& m, const std::string& fileName, int numDrivers, const DriverTable& drive,
+                    bool forWriting);
 
 // Sets the values of the first NumDrivers entries of `table` to the drivers at `time`.
 void GetCurrentDrivers(Model& m, DriverTable& table, double time);

@@ -1,5 +1,6 @@
 #include "fileio/numtext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -68,11 +69,30 @@ std::string FormatParValue(double v) {
     return (negative ? "-" : " ") + m;
 }
 
+char* FormatSci13To(char* out, double v) {
+    if (!std::isfinite(v)) {
+        const std::string text = NonFinite(v);
+        return std::copy(text.begin(), text.end(), out);
+    }
+    if (v == 0.0) v = 0.0;  // no "-0"
+    // to_chars gives "-d.dddddddddddde+XX" with at least two exponent digits; only the exponent
+    // needs reshaping, to "E", its sign and at least three digits.
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 12);
+    const char* p = buf;
+    while (*p != 'e')
+        *out++ = *p++;
+    *out++ = 'E';
+    *out++ = p[1];
+    const char* digits = p + 2;
+    const auto expDigits = res.ptr - digits;
+    if (expDigits < 3) *out++ = '0';
+    return std::copy(digits, static_cast<const char*>(res.ptr), out);
+}
+
 std::string FormatSci13(double v) {
-    if (!std::isfinite(v)) return NonFinite(v);
-    bool negative = false;
-    std::string m = FixedMantissa(v, 13, 3, negative);
-    return negative ? "-" + m : m;
+    char buf[kSci13MaxChars];
+    return std::string(buf, FormatSci13To(buf, v));
 }
 
 std::string FormatGeneral(double v, int digits) {

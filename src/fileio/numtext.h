@@ -17,6 +17,12 @@ std::string FormatParValue(double v);
 // and driver files hold them ("4.250000000000E+001", "-1.000000000000E-003"). Not padded.
 std::string FormatSci13(double v);
 
+// The same text written straight into `out`, which must have room for kSci13MaxChars; returns
+// the end of the text. For rows of hundreds of numbers, where a string per number would cost
+// more than the formatting.
+inline constexpr std::size_t kSci13MaxChars = 24;
+char* FormatSci13To(char* out, double v);
+
 // General format with up to `digits` significant digits (15, 6 or 5 in this program): the
 // shortest text that gives the value back within that many digits, no trailing zeros and no
 // needless point; scientific when the decimal exponent is below -4 or at least `digits`, with

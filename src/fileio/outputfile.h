@@ -13,14 +13,13 @@ class Model;
 // Read mode: opens the file and skips its two header lines. Write mode: with
 // m.RunOptions.AppendOutput opens the existing file for appending, otherwise creates it and
 // writes the header from m.drive, `stat` and the named processes of `proc`.
-void WriteOutputHeader(Model& m, const std::string& fileName, int numStates,
-                       const statearray& stat, int numProcesses, const ProcessTable& proc,
-                       bool forWriting);
+void WriteOutputHeader(Model& m, const std::string& fileName, int numStates, const statearray& stat,
+                       int numProcesses, const ProcessTable& proc, bool forWriting);
 
 // Appends one row: time, m.drive, `stat` 1..numStates, `proc` numStates+1..numProcesses. The
 // row reaches the operating system when it is complete.
-bool WriteOutputLine(Model& m, int numStates, const statearray& stat, int numProcesses,
-                     double time, const ProcessTable& proc);
+bool WriteOutputLine(Model& m, int numStates, const statearray& stat, int numProcesses, double time,
+                     const ProcessTable& proc);
 
 // Reads the next row into the value fields of the tables; false at the end of the file.
 bool ReadOutputLine(Model& m, double& time, int numDrivers, DriverTable& drive, int numStates,

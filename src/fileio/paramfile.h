@@ -20,8 +20,7 @@ bool ReadParamFile(Model& m, const std::string& fileName, int numParams, Paramet
 // Writes the tables to a parameter file. The text goes to a temporary file in the same folder
 // which then replaces the target, so a failed write leaves the previous file whole. Clears
 // m.ParamsModified on success.
-void WriteParamFile(Model& m, const std::string& fileName, int numParams,
-                    const ParameterTable& par, int numStates, const statearray& stat,
-                    double residual);
+void WriteParamFile(Model& m, const std::string& fileName, int numParams, const ParameterTable& par,
+                    int numStates, const statearray& stat, double residual);
 
 }  // namespace tesmo

@@ -37,11 +37,15 @@ TextFile::~TextFile() {
     CloseQuietly();
 }
 
-void TextFile::FailErrno(int err) const {
+void ThrowIoError(int err, const std::string& path) {
     const char* text = ErrnoText(err);
     EInOutError e(text ? std::string(text) : std::string("I/O error ") + std::to_string(err));
-    e.SetLocation(path_, 0);
+    e.SetLocation(path, 0);
     throw e;
+}
+
+void TextFile::FailErrno(int err) const {
+    ThrowIoError(err, path_);
 }
 
 void TextFile::FailAt(const char* message, long line, int field) const {
@@ -84,6 +88,20 @@ void TextFile::OpenAppend(const std::string& path) {
     }
     std::fclose(probe);
     Open(path, "ab", false);
+}
+
+void TextFile::OpenWriteNew(const std::string& path) {
+    Open(path, "wbx", false);
+}
+
+void TextFile::Assign(const std::string& path) {
+    CloseQuietly();
+    path_ = path;
+    reading_ = false;
+    pos_ = end_ = 0;
+    atEnd_ = false;
+    line_ = 1;
+    out_.clear();
 }
 
 void TextFile::Close() {

@@ -25,6 +25,11 @@ class TextFile {
     void OpenRead(const std::string& path);
     void OpenWrite(const std::string& path);   // creates or truncates
     void OpenAppend(const std::string& path);  // the file must exist
+    // Creates a file that must not exist yet, so that a scratch file never replaces another.
+    void OpenWriteNew(const std::string& path);
+    // Binds the object to `path` without opening it (an open file is closed quietly first):
+    // reading then fails with "File not open" naming that file, and OpenRead(Path()) opens it.
+    void Assign(const std::string& path);
     // Closes the file; writes buffered text first (EInOutError if that fails).
     void Close();
     // Closes without reporting errors; for clean-up after another error.
@@ -74,5 +79,8 @@ class TextFile {
     long line_ = 1;
     std::string out_;
 };
+
+// Raises EInOutError with the run-time library's text for an errno value, located at `path`.
+[[noreturn]] void ThrowIoError(int err, const std::string& path);
 
 }  // namespace tesmo

@@ -1,0 +1,123 @@
+#include "fileio/outputfile.h"
+
+#include <algorithm>
+
+#include "fileio/numtext.h"
+#include "model/model.h"
+
+namespace tesmo {
+
+namespace {
+
+constexpr std::size_t kFieldWidth = 25;
+constexpr std::size_t kFieldColumns = kFieldWidth + 1;  // the field and its blank
+
+void AppendTextField(std::string& line, std::string_view text) {
+    line += PadLeft(text, kFieldWidth);
+    line += ' ';
+}
+
+// A whole row is built in one buffer and handed over in one write: 227 numbers per row would
+// otherwise cost 227 strings and 227 flushes.
+class RowBuffer {
+  public:
+    explicit RowBuffer(std::size_t fields) { text_.reserve(fields * kFieldColumns + 2); }
+
+    void Add(std::string_view value) {
+        const std::size_t n = std::min(value.size(), kFieldWidth);
+        text_.append(kFieldWidth - n, ' ');
+        text_.append(value.data(), n);
+        text_ += ' ';
+    }
+
+    void AddSci13(double v) {
+        char buf[kSci13MaxChars];
+        Add(std::string_view(buf, static_cast<std::size_t>(FormatSci13To(buf, v) - buf)));
+    }
+
+    std::string_view Finish() {
+        text_ += "\r\n";
+        return text_;
+    }
+
+  private:
+    std::string text_;
+};
+
+}  // namespace
+
+void WriteOutputHeader(Model& m, const std::string& fileName, int numStates, const statearray& stat,
+                       int numProcesses, const ProcessTable& proc, bool forWriting) {
+    TextFile& f = m.OutputFile;
+    if (!forWriting) {
+        f.OpenRead(fileName);
+        f.SkipLine();
+        f.SkipLine();
+        return;
+    }
+    if (m.RunOptions.AppendOutput) {
+        f.OpenAppend(fileName);
+        return;
+    }
+    f.OpenWrite(fileName);
+    std::string names;
+    std::string units;
+    AppendTextField(names, "Time");
+    AppendTextField(units, m.ModelDef.TimeUnit);
+    for (int i = 1; i <= m.ModelDef.NumDrivers; ++i) {
+        AppendTextField(names, m.drive[i].name);
+        AppendTextField(units, m.drive[i].units);
+    }
+    for (int i = 1; i <= numStates; ++i) {
+        AppendTextField(names, stat[i].name);
+        AppendTextField(units, stat[i].units);
+    }
+    for (int i = numStates + 1; i <= numProcesses; ++i) {
+        AppendTextField(names, proc[i].name);
+        AppendTextField(units, proc[i].units);
+    }
+    f.Write(names);
+    f.WriteLineEnd();
+    f.Write(units);
+    f.WriteLineEnd();
+    f.Flush();
+}
+
+bool WriteOutputLine(Model& m, int numStates, const statearray& stat, int numProcesses, double time,
+                     const ProcessTable& proc) {
+    const int numDrivers = m.ModelDef.NumDrivers;
+    RowBuffer row(static_cast<std::size_t>(1 + numDrivers + std::max(numProcesses, numStates)));
+    row.Add(FormatGeneral(time, 15));
+    for (int i = 1; i <= numDrivers; ++i)
+        row.AddSci13(m.drive[i].value);
+    for (int i = 1; i <= numStates; ++i)
+        row.AddSci13(stat[i].value);
+    for (int i = numStates + 1; i <= numProcesses; ++i)
+        row.AddSci13(proc[i].value);
+    // One flush per row: a run's rows are on disk as it goes, at one write each.
+    m.OutputFile.Write(row.Finish());
+    m.OutputFile.Flush();
+    return true;
+}
+
+bool ReadOutputLine(Model& m, double& time, int /*numDrivers*/, DriverTable& drive, int numStates,
+                    statearray& stat, int numProcesses, ProcessTable& proc) {
+    TextFile& f = m.OutputFile;
+    if (f.Eof()) return false;
+    int field = 1;
+    time = f.ReadNumber(field++);
+    for (int i = 1; i <= m.ModelDef.NumDrivers; ++i)
+        drive[i].value = f.ReadNumber(field++);
+    for (int i = 1; i <= numStates; ++i)
+        stat[i].value = f.ReadNumber(field++);
+    for (int i = numStates + 1; i <= numProcesses; ++i)
+        proc[i].value = f.ReadNumber(field++);
+    f.SkipLine();
+    return true;
+}
+
+void CloseOutputFile(Model& m) {
+    m.OutputFile.Close();
+}
+
+}  // namespace tesmo

@@ -1,0 +1,315 @@
+#include "fileio/paramfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "file_fixture.h"
+#include "fileio/numtext.h"
+#include "model/exceptions.h"
+#include "model/symbols.h"
+
+namespace tesmo {
+namespace {
+
+using testing::FileTest;
+using testing::ReadBytes;
+using testing::SplitCrlf;
+using testing::WriteBytes;
+
+constexpr int kStates = 61;
+constexpr int kParams = 112;
+constexpr const char* kIncompatible =
+    "The parameter file selected is not compatible with this model. No parameters read.";
+
+// What a value is after a trip through the file's 15-digit field.
+double Kept(double v) {
+    const std::string text = FormatParValue(v);
+    return *ParseNumber(text[0] == ' ' ? text.substr(1) : text);
+}
+
+class ParamFileTest : public FileTest {
+  protected:
+    // Distinct values of many magnitudes and both signs, with more digits than a file keeps.
+    void FillValues() {
+        for (int i = 1; i <= kStates; ++i)
+            m.stat[i].value = std::pow(-1.0, i) * std::exp(0.37 * i - 11) / 3;
+        for (int j = 1; j <= kParams; ++j)
+            m.par[j].value = std::pow(-1.0, j + 1) * std::exp(0.29 * j - 15) * M_PI;
+    }
+
+    void Write(const std::string& path, double residual = 12.5) {
+        WriteParamFile(m, path, kParams, m.par, kStates, m.stat, residual);
+    }
+
+    // Reads into the model's own tables, as the main window does.
+    double Read(const std::string& path) {
+        double residual = -1;
+        EXPECT_TRUE(ReadParamFile(m, path, kParams, m.par, kStates, m.stat, residual));
+        return residual;
+    }
+
+    void SetAll(double v) {
+        for (int i = 1; i <= kStates; ++i)
+            m.stat[i].value = v;
+        for (int j = 1; j <= kParams; ++j)
+            m.par[j].value = v;
+    }
+
+    // The lines of a valid file after its header.
+    std::string Body() {
+        FillValues();
+        Write(File("body.par"));
+        const std::string bytes = ReadBytes(File("body.par"));
+        return bytes.substr(bytes.find("\r\n") + 2);
+    }
+
+    std::string Header() const {
+        return PadRight("Kelvra Tesmo", 25) + " " + PadRight("6.4.4.1", 25) + "\r\n";
+    }
+
+    std::string DataLine(std::string_view name, const std::string& value) const {
+        return PadRight(name, 25) + value + " " + PadRight("units", 25) + "\r\n";
+    }
+};
+
+TEST_F(ParamFileTest, RoundTripKeepsFifteenDigitsAndClearsTheModifiedFlag) {
+    FillValues();
+    statearray before = m.stat;
+    ParameterTable parBefore = m.par;
+    m.ParamsModified = true;
+    Write(File("a.par"), 0.123456789012345678);
+    EXPECT_FALSE(m.ParamsModified);
+
+    SetAll(0);
+    m.ParamsModified = true;
+    EXPECT_EQ(Read(File("a.par")), Kept(0.123456789012345678));
+    EXPECT_FALSE(m.ParamsModified);
+    for (int i = 1; i <= kStates; ++i) {
+        EXPECT_EQ(m.stat[i].value, Kept(before[i].value)) << i;
+        EXPECT_NEAR(m.stat[i].value, before[i].value, std::abs(before[i].value) * 5e-15) << i;
+        EXPECT_EQ(m.stat[i].name, before[i].name);
+    }
+    for (int j = 1; j <= kParams; ++j)
+        EXPECT_NEAR(m.par[j].value, parBefore[j].value, std::abs(parBefore[j].value) * 5e-15);
+
+    // What was read writes back byte for byte.
+    Write(File("b.par"), 0.123456789012345678);
+    EXPECT_EQ(ReadBytes(File("a.par")), ReadBytes(File("b.par")));
+}
+
+TEST_F(ParamFileTest, LayoutOfHeaderDataAndResidualLines) {
+    SetAll(1);
+    const int deltad = GetArrayIndex(m, vtParameter, "Deltad");
+    const int epsilonW = GetArrayIndex(m, vtParameter, "epsilonW");
+    const int bIf = GetArrayIndex(m, vtParameter, "bIf");
+    m.par[deltad].value = 42.5;
+    m.par[epsilonW].value = -0.5;
+    Write(File("a.par"), 0);
+
+    const std::string bytes = ReadBytes(File("a.par"));
+    const auto lines = SplitCrlf(bytes);
+    ASSERT_EQ(lines.size(), 175u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 175);
+
+    EXPECT_EQ(lines[0], "Kelvra Tesmo" + std::string(13, ' ') + " 6.4.4.1" + std::string(18, ' '));
+    EXPECT_EQ(lines[1], PadRight("C: foliar", 25) + " 1.00000000000000E+0000 " +
+                            PadRight("g C m-2 ground", 25));
+    EXPECT_EQ(lines[kStates + deltad], "latitude" + std::string(17, ' ') +
+                                           " 4.25000000000000E+0001 degrees" +
+                                           std::string(18, ' '));
+    // A 26-character name is cut and a negative value's sign follows it directly.
+    EXPECT_EQ(lines[kStates + epsilonW].substr(0, 48),
+              "Sapwood growth sensitivit-5.00000000000000E-0001");
+    // A 27-character units text is cut to 25.
+    EXPECT_EQ(lines[kStates + bIf].substr(49), "mmH2O m2 gnd m-2 leaf day");
+    for (std::size_t k = 1; k + 1 < lines.size(); ++k)
+        EXPECT_EQ(lines[k].size(), 74u) << k;
+    EXPECT_EQ(lines.back(), "Total Residual " + std::string(10, ' ') + " 0.00000000000000E+0000");
+
+    // The sign glued to the name still reads back; the written residual 0 reads as 999 and is
+    // then written as such.
+    SetAll(0);
+    EXPECT_EQ(Read(File("a.par")), 999);
+    EXPECT_EQ(m.par[epsilonW].value, -0.5);
+    EXPECT_EQ(m.par[deltad].value, 42.5);
+    Write(File("b.par"), 999);
+    EXPECT_EQ(SplitCrlf(ReadBytes(File("b.par"))).back().substr(25), " 9.99000000000000E+0002");
+}
+
+TEST_F(ParamFileTest, HeaderNameIsMatchedLooselyAndVersionExactly) {
+    struct Case {
+        std::string header;
+        bool accepted;
+    };
+    const std::string body = Body();
+    const Case cases[] = {
+        {PadRight("KELVRA TESMO", 26) + "6.4.4.1", true},
+        {PadRight("KelvraTesmo", 26) + "6.4.4.1", true},
+        {PadRight(" Kelvra   Tes mo", 26) + "6.4.4.1", true},
+        {PadRight("Kelvra Tesmo", 26) + "6.4.4.1 written by hand", true},
+        {PadRight("Kelvra Tesmo", 26) + "6.4.4.1", true},
+        {PadRight("Kelvra Tesmo", 27) + "6.4.4.1", false},  // version in column 28
+        {PadRight("Kelvra Tesmo", 26) + "6.4.4.2", false},
+        {PadRight("Kelvra Tesmo", 26) + "6.4.4.10", false},
+        {PadRight("Other Model", 26) + "6.4.4.1", false},
+        {"Kelvra Tesmo", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        WriteBytes(File("h.par"), c.header + "\r\n" + body);
+        SetAll(7);
+        m.ParamsModified = true;
+        double residual = -1;
+        if (c.accepted) {
+            EXPECT_TRUE(ReadParamFile(m, File("h.par"), kParams, m.par, kStates, m.stat, residual));
+            EXPECT_EQ(residual, 12.5);
+            EXPECT_NE(m.stat[1].value, 7);
+        } else {
+            try {
+                ReadParamFile(m, File("h.par"), kParams, m.par, kStates, m.stat, residual);
+                ADD_FAILURE() << "accepted";
+            } catch (const EInvalidParFile& e) {
+                EXPECT_EQ(e.Message(), kIncompatible);
+                EXPECT_EQ(e.FileName(), File("h.par"));
+            }
+            EXPECT_EQ(m.stat[1].value, 7);
+            EXPECT_EQ(m.par[kParams].value, 7);
+            EXPECT_EQ(residual, -1);
+        }
+        EXPECT_FALSE(m.ParamsModified);
+    }
+}
+
+TEST_F(ParamFileTest, FileEndingEarlyReadsZerosAndResidual999) {
+    const std::string starts[] = {
+        Header() + DataLine("a", " 1.5E+0000") + DataLine("b", "-2.5"),
+        Header() + DataLine("a", " 1.5E+0000") + PadRight("b", 25) + "-2.5",  // no line end
+        Header() + DataLine("a", " 1.5E+0000") + PadRight("b", 25) + "-2.5\x1a" + "junk 9 9",
+    };
+    for (const auto& text : starts) {
+        WriteBytes(File("short.par"), text);
+        SetAll(7);
+        EXPECT_EQ(Read(File("short.par")), 999);
+        EXPECT_EQ(m.stat[1].value, 1.5);
+        EXPECT_EQ(m.stat[2].value, -2.5);
+        EXPECT_EQ(m.stat[3].value, 0);
+        EXPECT_EQ(m.par[kParams].value, 0);
+    }
+}
+
+TEST_F(ParamFileTest, AnyLineEndReads) {
+    const std::string crlf = Header() + Body();
+    std::string lf, cr;
+    for (std::size_t k = 0; k < crlf.size(); ++k) {
+        if (crlf[k] == '\r') continue;
+        lf += crlf[k];
+    }
+    for (char c : lf)
+        cr += c == '\n' ? '\r' : c;
+    for (const std::string& text : {crlf, lf, cr}) {
+        WriteBytes(File("e.par"), text);
+        SetAll(0);
+        EXPECT_EQ(Read(File("e.par")), 12.5);
+        EXPECT_EQ(m.stat[5].value, Kept(-std::exp(0.37 * 5 - 11) / 3));
+        EXPECT_NE(m.par[kParams].value, 0);
+    }
+}
+
+TEST_F(ParamFileTest, BadValueStopsReadingAndKeepsEarlierValues) {
+    const std::string bad[] = {
+        "1,5",
+        "inf",
+        "nan",
+        "0x10",
+        "1e400",
+        std::string(70, '1'),
+        "\x01\xff\xfe\x80",
+        std::string(10 << 20, '7'),  // a 10 MB "number"
+    };
+    for (const auto& token : bad) {
+        SCOPED_TRACE(token.substr(0, 20));
+        const std::string text = Header() + DataLine("a", " 1") + DataLine("b", " 2") +
+                                 DataLine("c", " " + token) + DataLine("d", " 4");
+        WriteBytes(File("bad.par"), text);
+        SetAll(7);
+        double residual = -1;
+        try {
+            ReadParamFile(m, File("bad.par"), kParams, m.par, kStates, m.stat, residual);
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), "Invalid numeric input");
+            EXPECT_EQ(e.FileName(), File("bad.par"));
+            EXPECT_EQ(e.Line(), 4);
+            EXPECT_EQ(e.Field(), 1);
+        }
+        EXPECT_EQ(m.stat[1].value, 1);
+        EXPECT_EQ(m.stat[2].value, 2);
+        EXPECT_EQ(m.stat[3].value, 7);
+        EXPECT_EQ(residual, -1);
+    }
+}
+
+TEST_F(ParamFileTest, ValueStartingInsideTheNameFieldLosesItsFirstCharacters) {
+    // Hand-edited: the value starts in column 24, so "12" goes to the name field.
+    WriteBytes(File("shift.par"), Header() + std::string(23, 'x') + "1234.5\r\n");
+    Read(File("shift.par"));
+    EXPECT_EQ(m.stat[1].value, 34.5);
+}
+
+TEST_F(ParamFileTest, MissingFileIsReportedWithItsName) {
+    SetAll(7);
+    double residual = -1;
+    try {
+        ReadParamFile(m, File("none.par"), kParams, m.par, kStates, m.stat, residual);
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "File not found");
+        EXPECT_EQ(e.FileName(), File("none.par"));
+    }
+    EXPECT_EQ(m.stat[1].value, 7);
+}
+
+TEST_F(ParamFileTest, FailedWriteLeavesNoTraceAndKeepsTheModifiedFlag) {
+    namespace fs = std::filesystem;
+    // A folder in the target's place cannot be replaced by a file.
+    fs::create_directory(File("taken.par"));
+    WriteBytes(File("taken.par/keep"), "x");
+    m.ParamsModified = true;
+    FillValues();
+    try {
+        Write(File("taken.par"));
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.FileName(), File("taken.par"));
+    }
+    EXPECT_TRUE(m.ParamsModified);
+    EXPECT_EQ(ReadBytes(File("taken.par/keep")), "x");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"taken.par"});
+
+    EXPECT_THROW(Write(File("no/such/folder.par")), EInOutError);
+    EXPECT_TRUE(m.ParamsModified);
+}
+
+TEST_F(ParamFileTest, ReplacingKeepsPermissionsAndLinks) {
+    namespace fs = std::filesystem;
+    WriteBytes(File("real.par"), "old");
+    fs::permissions(File("real.par"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("real.par", File("link.par"));
+    FillValues();
+    Write(File("link.par"));
+    EXPECT_TRUE(fs::is_symlink(File("link.par")));
+    EXPECT_EQ(SplitCrlf(ReadBytes(File("real.par"))).size(), 175u);
+    EXPECT_EQ(fs::status(File("real.par")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+}  // namespace
+}  // namespace tesmo
