@@ -1,0 +1,14 @@
+// Numbers typed on the command line, read by the same strict rule as numbers in data files
+// (a "." decimal point whatever the locale; no "inf", "nan" or hex).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tesmo::cli {
+
+// Raise UsageError "<option>: '<text>' is not a number" (or "... a whole number").
+double ParseNumberArg(const std::string& option, const std::string& text);
+int32_t ParseWholeArg(const std::string& option, const std::string& text);
+
+}  // namespace tesmo::cli

@@ -1,0 +1,53 @@
+#include "cli_app.h"
+
+#include <CLI/CLI.hpp>
+
+#include "catalogue_command.h"
+#include "exit_codes.h"
+#include "initpar_command.h"
+#include "processes_command.h"
+#include "run_command.h"
+
+namespace tesmo::cli {
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           bool errIsTerminal) {
+    CLI::App app(
+        "tesmo-cli runs the Tesmo model of the carbon, nitrogen and water cycles of a forest "
+        "stand and its soil from the command line.",
+        "tesmo-cli");
+    app.require_subcommand(1);
+    app.footer("Run 'tesmo-cli COMMAND --help' for the options of a command.");
+
+    RunArgs runArgs;
+    CatalogueArgs catalogueArgs;
+    ProcessesArgs processesArgs;
+    InitParArgs initParArgs;
+    CLI::App* run = AddRunCommand(app, runArgs);
+    CLI::App* catalogue = AddCatalogueCommand(app, catalogueArgs);
+    CLI::App* processes = AddProcessesCommand(app, processesArgs);
+    CLI::App* initPar = AddInitParCommand(app, initParArgs);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int status = app.exit(e, out, err);
+        return status == 0 ? kExitOk : kExitUsage;
+    }
+
+    try {
+        if (run->parsed()) return ExecuteRun(runArgs, out, err, errIsTerminal);
+        if (catalogue->parsed()) return ExecuteCatalogue(catalogueArgs, out);
+        if (processes->parsed()) return ExecuteProcesses(processesArgs, out, err);
+        if (initPar->parsed()) return ExecuteInitPar(initParArgs, out, err);
+    } catch (const UsageError& e) {
+        err << "tesmo-cli: " << e.what() << '\n';
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        err << "tesmo-cli: " << e.what() << '\n';
+        return kExitFailed;
+    }
+    return kExitUsage;
+}
+
+}  // namespace tesmo::cli

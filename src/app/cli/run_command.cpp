@@ -1,0 +1,298 @@
+#include "run_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include "arg_numbers.h"
+#include "console_messages.h"
+#include "exit_codes.h"
+#include "fileio/numtext.h"
+#include "fileio/paramfile.h"
+#include "interrupt.h"
+#include "model/exceptions.h"
+#include "model/model.h"
+#include "model/symbols.h"
+#include "run/simulation.h"
+#include "run/stepchecks.h"
+#include "status_text.h"
+#include "terminal_progress.h"
+
+namespace tesmo::cli {
+
+CLI::App* AddRunCommand(CLI::App& app, RunArgs& a) {
+    CLI::App* run = app.add_subcommand(
+        "run",
+        "Run the model from a start day to a stop day: read the initial states and parameters "
+        "from a parameter file and the weather and deposition from a driver file, and write "
+        "drivers, states and processes to an output file.");
+    run->footer(
+        "Example:\n"
+        "  tesmo-cli run --par site.par --drivers site.drr --out site.out --stop 3651\n"
+        "  tesmo-cli run --par site.par --drivers site.drr --out spinup.out --stop 73001 \\\n"
+        "      --repeat-drivers-every 365 --steady-percent 0.1 --steady-every 365 --end-only\n"
+        "\n"
+        "Exit status: 0 done, 1 the run failed (rows written so far stay in the output file),\n"
+        "2 an option value was refused, 130 cancelled with Ctrl-C.");
+
+    const std::string files = "Files";
+    run->add_option("--par", a.parFile,
+                    "Parameter file (.par) with the initial value of every state and the value "
+                    "of every parameter")
+        ->required()
+        ->type_name("FILE")
+        ->group(files);
+    run->add_option("--drivers", a.driverFile,
+                    "Driver file (.drr): the table of daily drivers (CO2, temperatures, "
+                    "precipitation, radiation, deposition, ...) over time")
+        ->required()
+        ->type_name("FILE")
+        ->group(files);
+    run->add_option("--out", a.outFile,
+                    "Output file (.out) to write; an existing file is replaced unless --append "
+                    "is given")
+        ->required()
+        ->type_name("FILE")
+        ->group(files);
+
+    const std::string times = "Run span and time steps";
+    run->add_option("--start", a.start, "Day the run starts (default 1)")
+        ->type_name("DAY")
+        ->group(times);
+    run->add_option("--stop", a.stop, "Day the run stops; must come after the start day")
+        ->required()
+        ->type_name("DAY")
+        ->group(times);
+    run->add_option("--time-step", a.timeStep,
+                    "Integrator time step: the length of one run step in days (default 1)")
+        ->type_name("DAYS")
+        ->group(times);
+    run->add_option("--discrete-step", a.discreteStep,
+                    "How often the discrete daily update (rain and snow, day counter, "
+                    "phenology) is applied, in days; a whole multiple of the time step "
+                    "(default: the time step)")
+        ->type_name("DAYS")
+        ->group(times);
+
+    const std::string output = "Output";
+    run->add_option("--output-step", a.outputStep,
+                    "Write a row every this many days; a whole multiple of the time step, at "
+                    "most the run length (default: the time step)")
+        ->type_name("DAYS")
+        ->group(output);
+    run->add_option("--output-offset", a.outputOffset,
+                    "Write rows only once the run has reached this day (a whole number; "
+                    "default 0)")
+        ->type_name("DAY")
+        ->group(output);
+    run->add_flag("--end-only", a.endOnly, "Write only the row at the end of the run")
+        ->group(output);
+    run->add_flag("--append", a.append,
+                  "Add this run's rows to the end of an existing output file, without a new "
+                  "header")
+        ->group(output);
+
+    const std::string drivers = "Drive time";
+    run->add_option("--initial-drive-time", a.initialDriveTime,
+                    "Read the drivers from this day of the driver file at the start of the run "
+                    "instead of the run's own day (a whole number). Repeated drivers always "
+                    "return to this day (default 1)")
+        ->type_name("DAY")
+        ->group(drivers);
+    run->add_flag("--use-run-time", a.useRunTime,
+                  "Read the drivers at the run's own day (the default). Together with "
+                  "--initial-drive-time, that day then only says where repeated drivers return")
+        ->group(drivers);
+
+    const std::string special = "Special run";
+    run->add_option("--repeat-drivers-every", a.repeatEvery,
+                    "Repeat the drivers: once the drive time passes day N, start again from the "
+                    "initial drive time and reread the driver file from its first row")
+        ->type_name("N")
+        ->group(special);
+    run->add_option("--reset-every", a.resetEvery,
+                    "Every N days, put the states marked with --reset back to the values they "
+                    "had at the start of the run")
+        ->type_name("N")
+        ->group(special);
+    run->add_option("--reset", a.reset,
+                    "Mark a state (by its symbol, e.g. Wr) for --reset-every; repeat for more "
+                    "states")
+        ->type_name("SYMBOL")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->group(special);
+    run->add_option("--steady-percent", a.steadyPercent,
+                    "Stop at steady state: when no positive state has changed by more than P "
+                    "percent between two checks (needs --steady-every)")
+        ->type_name("P")
+        ->group(special);
+    run->add_option("--steady-every", a.steadyEvery,
+                    "Check for steady state every N days (with --steady-percent; without it "
+                    "the criterion is 0 percent)")
+        ->type_name("N")
+        ->group(special);
+    run->add_option("--hold", a.hold,
+                    "Hold a state (by its symbol, e.g. Ca) at its initial value for the whole "
+                    "run; repeat for more states")
+        ->type_name("SYMBOL")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->group(special);
+
+    run->add_flag("--quiet,-q", a.quiet,
+                  "No progress bar and no summary; errors are still reported");
+    return run;
+}
+
+namespace {
+
+double StepArg(const Model& m, const std::string& option, const std::string& text,
+               void (*check)(const Model&, double&)) {
+    double step = ParseNumberArg(option, text);
+    try {
+        check(m, step);
+    } catch (const EStepError& e) {
+        throw UsageError(option + " " + text + ": " + e.Message());
+    }
+    return step;
+}
+
+int32_t PositiveWholeArg(const std::string& option, const std::string& text) {
+    const int32_t value = ParseWholeArg(option, text);
+    if (value < 1) throw UsageError(option + ": '" + text + "' must be 1 or more");
+    return value;
+}
+
+int StateArg(const Model& m, const std::string& option, const std::string& symbol) {
+    try {
+        return GetArrayIndex(m, vtState, symbol);
+    } catch (const Exception& e) {
+        throw UsageError(option + " " + symbol + ": " + e.Message());
+    }
+}
+
+void ApplySpecialRun(const RunArgs& a, TRunOptions& o) {
+    if (!a.repeatEvery.empty()) {
+        o.RepeatDrivers = true;
+        o.RepeatDriveTime = PositiveWholeArg("--repeat-drivers-every", a.repeatEvery);
+    }
+    if (!a.resetEvery.empty()) {
+        o.ResetStates = true;
+        o.ResetStateTime = PositiveWholeArg("--reset-every", a.resetEvery);
+        if (a.reset.empty()) {
+            throw UsageError("--reset-every: mark the states to reset with --reset SYMBOL");
+        }
+    } else if (!a.reset.empty()) {
+        throw UsageError("--reset " + a.reset.front() +
+                         ": marked states are reset only with --reset-every N");
+    }
+    if (!a.steadyPercent.empty() || !a.steadyEvery.empty()) {
+        if (a.steadyEvery.empty()) {
+            throw UsageError("--steady-percent: say how often to check with --steady-every N");
+        }
+        o.RunToSS = true;
+        o.SSTime = PositiveWholeArg("--steady-every", a.steadyEvery);
+        if (!a.steadyPercent.empty()) {
+            const double percent = ParseNumberArg("--steady-percent", a.steadyPercent);
+            if (percent < 0) {
+                throw UsageError("--steady-percent: '" + a.steadyPercent + "' must be 0 or more");
+            }
+            o.SSCriteria = percent / 100;
+        }
+    }
+    o.NormalRun = !(o.RepeatDrivers || o.ResetStates || o.RunToSS);
+}
+
+}  // namespace
+
+void ApplyRunArgs(const RunArgs& a, Model& m) {
+    m.StartTime = ParseNumberArg("--start", a.start);
+    m.StopTime = ParseNumberArg("--stop", a.stop);
+    if (!(m.StopTime > m.StartTime)) {
+        throw UsageError("--stop " + a.stop + ": the stop day must come after the start day (" +
+                         a.start + ")");
+    }
+    m.CalcTime = m.StartTime;
+
+    TRunOptions& o = m.RunOptions;
+    o = TRunOptions{};
+    if (!a.timeStep.empty()) {
+        o.TimeStep = ParseNumberArg("--time-step", a.timeStep);
+        if (!(o.TimeStep > 0)) {
+            throw UsageError("--time-step: '" + a.timeStep + "' must be greater than 0");
+        }
+    }
+    // Steps that are not given follow the time step, so that a finer or coarser time step
+    // alone is a valid choice.
+    o.DiscreteStep = o.TimeStep;
+    o.OutputStep = o.TimeStep;
+    if (!a.discreteStep.empty()) {
+        o.DiscreteStep = StepArg(m, "--discrete-step", a.discreteStep, CheckDiscreteStep);
+    }
+    if (!a.outputStep.empty()) {
+        o.OutputStep = StepArg(m, "--output-step", a.outputStep, CheckOutputStep);
+    }
+    if (!a.outputOffset.empty()) {
+        const double offset = ParseWholeArg("--output-offset", a.outputOffset);
+        try {
+            CheckOutputOffset(m, offset);
+        } catch (const Exception& e) {
+            throw UsageError("--output-offset " + a.outputOffset + ": " + e.Message());
+        }
+        o.OutputOffset = offset;
+    }
+    o.OutputEndOnly = a.endOnly;
+    o.AppendOutput = a.append;
+    if (!a.initialDriveTime.empty()) {
+        o.InitialDriveTime = ParseWholeArg("--initial-drive-time", a.initialDriveTime);
+        o.UseRunTime = a.useRunTime;
+    }
+    ApplySpecialRun(a, o);
+
+    for (const std::string& symbol : a.hold)
+        m.stat[StateArg(m, "--hold", symbol)].HoldConstant = true;
+    for (const std::string& symbol : a.reset)
+        m.stat[StateArg(m, "--reset", symbol)].Reset = true;
+}
+
+int ExecuteRun(const RunArgs& a, std::ostream&, std::ostream& err, bool errIsTerminal) {
+    Model m;
+    ConsoleMessages messages(err);
+    m.SetMessages(&messages);
+    try {
+        ApplyRunArgs(a, m);
+    } catch (const UsageError& e) {
+        err << "tesmo-cli run: " << e.what() << '\n';
+        return kExitUsage;
+    }
+
+    try {
+        double residual = 0;
+        ReadParamFile(m, a.parFile, m.ModelDef.NumParameters, m.par, m.ModelDef.NumStates, m.stat,
+                      residual);
+    } catch (const std::exception& e) {
+        err << "tesmo-cli: cannot read the parameter file: " << e.what() << '\n';
+        return kExitFailed;
+    }
+
+    TerminalProgress progress(err, errIsTerminal && !a.quiet);
+    statearray savedStates;
+    RunSummary summary;
+    try {
+        InterruptGuard interrupt;
+        summary = RunSimulation(m, a.driverFile, a.outFile, savedStates, progress);
+    } catch (const std::exception& e) {
+        err << "tesmo-cli: the run stopped at time " << FormatGeneral(m.PresentTime, 15) << ": "
+            << e.what() << '\n';
+        return kExitFailed;
+    }
+
+    if (summary.cancelled) {
+        err << "tesmo-cli: run cancelled at time " << FormatGeneral(m.PresentTime, 15) << "; "
+            << summary.rowsWritten << " rows written to " << a.outFile << '\n';
+        return kExitCancelled;
+    }
+    if (!a.quiet) err << RunSummaryText(m, summary, a.outFile, progress.ElapsedSeconds()) << '\n';
+    return kExitOk;
+}
+
+}  // namespace tesmo::cli

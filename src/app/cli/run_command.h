@@ -1,0 +1,53 @@
+// `tesmo-cli run`: one simulation run from a parameter file and a driver file into an output
+// file, with every run and output option on the command line.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace tesmo {
+class Model;
+}
+
+namespace tesmo::cli {
+
+// The options as typed; an empty text means "not given".
+struct RunArgs {
+    std::string parFile;
+    std::string driverFile;
+    std::string outFile;
+    std::string start = "1";
+    std::string stop;
+    std::string timeStep;
+    std::string discreteStep;
+    std::string outputStep;
+    std::string outputOffset;
+    bool endOnly = false;
+    bool append = false;
+    std::string initialDriveTime;
+    bool useRunTime = false;
+    std::string repeatEvery;
+    std::string resetEvery;
+    std::string steadyPercent;
+    std::string steadyEvery;
+    std::vector<std::string> hold;
+    std::vector<std::string> reset;
+    bool quiet = false;
+};
+
+CLI::App* AddRunCommand(CLI::App& app, RunArgs& args);
+
+// Puts the times, the run options and the hold and reset marks into the model, refusing
+// (UsageError) every value the run cannot use, with the step checks' own messages. Leaves
+// the values of the tables alone.
+void ApplyRunArgs(const RunArgs& args, Model& m);
+
+// Reads the parameter file, runs, reports. Returns the exit status.
+int ExecuteRun(const RunArgs& args, std::ostream& out, std::ostream& err, bool errIsTerminal);
+
+}  // namespace tesmo::cli
