@@ -7,6 +7,7 @@
 #include "initpar_command.h"
 #include "processes_command.h"
 #include "run_command.h"
+#include "summary_command.h"
 
 namespace tesmo::cli {
 
@@ -23,10 +24,12 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     CatalogueArgs catalogueArgs;
     ProcessesArgs processesArgs;
     InitParArgs initParArgs;
+    SummaryArgs summaryArgs;
     CLI::App* run = AddRunCommand(app, runArgs);
     CLI::App* catalogue = AddCatalogueCommand(app, catalogueArgs);
     CLI::App* processes = AddProcessesCommand(app, processesArgs);
     CLI::App* initPar = AddInitParCommand(app, initParArgs);
+    CLI::App* summary = AddSummaryCommand(app, summaryArgs);
 
     try {
         app.parse(argc, argv);
@@ -40,6 +43,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         if (catalogue->parsed()) return ExecuteCatalogue(catalogueArgs, out);
         if (processes->parsed()) return ExecuteProcesses(processesArgs, out, err);
         if (initPar->parsed()) return ExecuteInitPar(initParArgs, out, err);
+        if (summary->parsed()) return ExecuteSummary(summaryArgs, out);
     } catch (const UsageError& e) {
         err << "tesmo-cli: " << e.what() << '\n';
         return kExitUsage;
