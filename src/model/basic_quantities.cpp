@@ -1,0 +1,89 @@
+#include <cmath>
+
+#include "model/numerics.h"
+#include "model/process_groups.h"
+
+namespace tesmo {
+
+namespace {
+
+// Dissolved concentration (umol N per litre of soil water) of a pool that is partly sorbed on
+// a saturating curve: the positive root of the quadratic that balances the two parts. The soil
+// water holds 1.4e-05 * Wr g N per umol/L.
+double Dissolved(double pool, double capacity, double halfSat, double Wr) {
+    const double b = (pool - capacity) / (1.4e-05 * Wr) - halfSat;
+    return (std::sqrt(b * b + 4 * halfSat * pool / (1.4e-05 * Wr)) + b) * 0.5;
+}
+
+}  // namespace
+
+void BasicQuantitiesAndWater(const Inputs& v, Processes& p) {
+    p.Ta = (v.Tamax + v.Tamin) / 2;
+    p.Cw = v.Csw + v.Chw;
+    p.Nw = v.Nsw + v.Nhw;
+    p.LAI = v.Cf / v.mF;
+    p.qF = v.Cf / v.Nf;
+    p.qSW = v.Csw / v.Nsw;
+    p.qHW = v.Nhw != 0 ? v.Chw / v.Nhw : 0;  // the only guarded ratio
+    p.qW = (v.Csw + v.Chw) / (v.Nsw + v.Nhw);
+    p.qR = v.Cr / v.Nr;
+    p.qL = v.Cl / v.Nl;
+    p.qSia = v.Ci / v.Na;
+    p.qSh = v.Ch / v.Nh;
+
+    // Not capped at 1: a root zone above field capacity keeps its excess.
+    p.Aw = v.Wr < v.Womega ? 0 : (v.Wr - v.Womega) / (v.Wf - v.Womega);
+
+    if (p.Aw > 1) {
+        p.PsiD = v.Psif - v.PsiOmega;
+    } else {
+        p.PsiD = (1 - Power(v.Psif / v.PsiOmega, p.Aw)) * (-v.PsiOmega);
+    }
+    // Keeps the canopy conductance, and every ratio over it, away from zero.
+    if (p.PsiD <= 0) p.PsiD = 0.001;
+
+    p.psyC = 6.46e-05 * std::exp(0.00097 * v.Tamax);
+    p.rhoA = 353 / (273.2 + v.Tamax);
+    p.slopeS = std::exp(17.269 * v.Tamax / (237.3 + v.Tamax)) * 2.5029 /
+               ((237.3 + v.Tamax) * (237.3 + v.Tamax));
+    p.VPD = (std::exp(17.269 * v.Tamax / (237.3 + v.Tamax)) -
+             std::exp(17.269 * v.Tamin / (237.3 + v.Tamin))) *
+            0.00061078;
+    p.Lv = 2.501 - 0.00237 * v.Tamax;
+
+    p.gcW = std::exp(-150 * p.VPD) * ((0.1 + p.LAI) * 0.0004 * p.PsiD);
+
+    // Penman-Monteith. A negative VPD (Tamin above Tamax) gives a negative ET, left as it is.
+    const double D = ((v.gAW / p.gcW + 1) * p.psyC + p.slopeS) * p.Lv;
+    p.ET = (1.21 * p.slopeS * v.II * (1 - v.alphaT) +
+            52813036800 * p.rhoA * 1.012e-09 * p.VPD * v.gAW) /
+           D;
+
+    // Frozen soil neither drains nor discharges.
+    p.DR = v.Wr > v.Wf && v.Ts > 0 ? (v.Wr - v.Wf) * v.alphaD : 0;
+    p.Qg = v.Ts > 0 ? v.alphaQ * v.Wg : 0;
+
+    p.Nnh4aq = Dissolved(v.Nnh4, v.rhoS * v.z * v.Vsnh4max, v.etaNH4, v.Wr);
+    p.Nno3aq = Dissolved(v.Nno3, v.rhoS * v.z * v.Vsno3max, v.etaNO3, v.Wr);
+    p.Nnh4s = v.Nnh4 - 1.4e-05 * v.Wr * p.Nnh4aq;
+    p.Nno3s = v.Nno3 - 1.4e-05 * v.Wr * p.Nno3aq;
+    p.QNH4 = 1.4e-05 * p.DR * p.Nnh4aq;
+    p.QNO3 = 1.4e-05 * p.DR * p.Nno3aq;
+
+    p.Dn = v.DNH4 + v.DNO3;
+    p.Qn = p.QNH4 + p.QNO3;
+
+    p.latR = kPi * v.Deltad / 180;
+    p.declR = std::cos((static_cast<double>(Trunc(v.Jday)) - 171.25) * (2 * kPi) / 365.25) *
+              kDeclinationAmplitude;
+    const double sunset = std::tan(p.declR) * std::tan(p.latR);
+    if (sunset < -1) {
+        p.Hd = 0;  // polar night
+    } else if (sunset > 1) {
+        p.Hd = 24;  // midnight sun
+    } else {
+        p.Hd = ArcCos(-std::tan(p.latR) * std::tan(p.declR)) * 24 / kPi;
+    }
+}
+
+}  // namespace tesmo

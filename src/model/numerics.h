@@ -1,0 +1,55 @@
+// The numeric helpers of the equations and the detection of floating-point faults.
+//
+// Faults are read from the IEEE status flags rather than trapped: an evaluation clears the flags
+// where it starts and tests them where a fault may stop the work, so that a division by zero,
+// an invalid operation or an overflow is reported before anything that depends on it is stored.
+#pragma once
+
+#include <cstdint>
+
+namespace tesmo {
+
+inline constexpr double kPi = 3.14159265358979323846;
+
+// Amplitude of the solar declination: 23.454 degrees in radians.
+inline constexpr double kDeclinationAmplitude = 0.40934952276275;
+
+// base^exponent: 1 for a zero exponent; 0 for a zero base and a positive exponent; repeated
+// squaring for an integral exponent of magnitude up to 2147483647 (a negative base allowed);
+// otherwise exp(exponent * ln(base)), which makes a negative base an invalid operation.
+double Power(double base, double exponent);
+
+// b when b <= a, else a.
+inline double Min(double a, double b) {
+    return b <= a ? b : a;
+}
+
+// Toward zero, and to the nearest with ties to even. A value outside the 64-bit integer range
+// (or not a number) raises EInvalidOp.
+int64_t Trunc(double x);
+int64_t Round(double x);
+
+// The angle whose cosine is x, as the two-argument arc tangent of sqrt(1 - x^2) and x.
+double ArcCos(double x);
+
+// Clears the division-by-zero, invalid, overflow, underflow and inexact flags.
+void ClearFaults() noexcept;
+
+// Throws EZeroDivide, EInvalidOp or EOverflow (in that precedence) when the flag is set.
+void RaiseOnFault();
+
+// Makes every store into each object, and every operation that fed it, happen before the flag
+// test that follows, and every later read of it happen after. Without this the compiler could
+// move a faulting operation across the test (it does not treat the flags as memory).
+template <typename T>
+inline void Settle(const T& object) {
+    asm volatile("" : : "r"(&object) : "memory");
+}
+
+template <typename... T>
+inline void RaiseOnFaultAfter(const T&... settled) {
+    (Settle(settled), ...);
+    RaiseOnFault();
+}
+
+}  // namespace tesmo
