@@ -1,9 +1,13 @@
 #include "fileio/numtext.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <system_error>
 
 namespace tesmo {
@@ -60,6 +64,84 @@ std::string FixedMantissa(double v, int significant, int expDigits, bool& negati
     return out;
 }
 
+// Powers of ten in extended precision, 10^k for k in [kMinPow10, kMaxPow10]: enough to bring
+// any finite double into [1e12, 1e13).
+constexpr int kMinPow10 = -300;
+constexpr int kMaxPow10 = 340;
+
+const std::array<long double, kMaxPow10 - kMinPow10 + 1>& Pow10Table() {
+    static const auto table = [] {
+        std::array<long double, kMaxPow10 - kMinPow10 + 1> t{};
+        for (int k = kMinPow10; k <= kMaxPow10; ++k)
+            t[static_cast<std::size_t>(k - kMinPow10)] =
+                std::pow(10.0L, static_cast<long double>(k));
+        return t;
+    }();
+    return table;
+}
+
+// |v| rounded to 13 significant digits: digits in [1e12, 1e13) and the decimal exponent of the
+// first one. Extended precision leaves an error far below 1e-5 in the last place, so the result
+// is the exactly rounded one unless the value lies within 1e-4 of a rounding tie; then it gives
+// up (false) and the caller asks the exact, slower library routine, as it does for subnormal
+// numbers. Output files hold hundreds of numbers per row, which is why this shortcut exists.
+bool Fast13Digits(double v, uint64_t& digits, int& exponent) {
+    if constexpr (std::numeric_limits<long double>::digits < 64) {
+        return false;
+    } else {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+        if (biased == 0 || biased == 0x7ff) return false;
+        // floor(log10 |v|), or one less.
+        int e = static_cast<int>(std::floor((biased - 1023) * 0.30102999566398120));
+        const long double a = std::fabs(static_cast<long double>(v));
+        const auto& pow10 = Pow10Table();
+        long double y = 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int k = 12 - e;
+            if (k < kMinPow10 || k > kMaxPow10) return false;
+            y = a * pow10[static_cast<std::size_t>(k - kMinPow10)];
+            if (y >= 1e13L) {
+                ++e;
+            } else if (y < 1e12L) {
+                --e;
+            } else {
+                break;
+            }
+        }
+        if (y < 1e12L || y >= 1e13L) return false;
+        // Adding and taking away 2^63 leaves an integer (the last place of the sum is 1), and
+        // stays clear of the slow conversion of extended precision to an integer. Whatever the
+        // rounding mode, a remainder well inside (-0.5, 0.5) proves it is the nearest one.
+        const long double nearest = (y + 0x1p63L) - 0x1p63L;
+        const long double rest = y - nearest;
+        if (std::fabs(rest) > 0.5L - 1e-4L) return false;
+        digits = static_cast<uint64_t>(static_cast<double>(nearest));  // below 2^53: exact
+        if (digits == 10000000000000ULL) {
+            digits = 1000000000000ULL;
+            ++e;
+        }
+        exponent = e;
+        return true;
+    }
+}
+
+// Writes `value` (below 10^(2*pairs)) as exactly 2*pairs digits.
+char* WriteDigitPairs(char* out, uint32_t value, int pairs) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    for (int k = pairs - 1; k >= 0; --k) {
+        const uint32_t pair = value % 100;
+        value /= 100;
+        out[2 * k] = kPairs[2 * pair];
+        out[2 * k + 1] = kPairs[2 * pair + 1];
+    }
+    return out + 2 * pairs;
+}
+
 }  // namespace
 
 std::string FormatParValue(double v) {
@@ -75,19 +157,33 @@ char* FormatSci13To(char* out, double v) {
         return std::copy(text.begin(), text.end(), out);
     }
     if (v == 0.0) v = 0.0;  // no "-0"
-    // to_chars gives "-d.dddddddddddde+XX" with at least two exponent digits; only the exponent
-    // needs reshaping, to "E", its sign and at least three digits.
+    uint64_t digits = 0;
+    int exponent = 0;
     char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 12);
-    const char* p = buf;
-    while (*p != 'e')
-        *out++ = *p++;
+    if (v != 0.0 && !Fast13Digits(v, digits, exponent)) {
+        // Exactly rounded by the library: "-d.dddddddddddde+XX".
+        const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 12);
+        const char* p = buf;
+        for (; *p != 'e'; ++p) {  // the sign and the point are skipped
+            if (*p >= '0' && *p <= '9') digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        }
+        std::from_chars(p + 1 + (p[1] == '+'), res.ptr, exponent);
+    }
+    if (v < 0) *out++ = '-';
+    // d.dddddd dddddd: the first digit, the point, then two groups of six.
+    const auto high = static_cast<uint32_t>(digits / 1000000);  // 7 digits
+    const auto low = static_cast<uint32_t>(digits % 1000000);
+    *out++ = static_cast<char>('0' + high / 1000000);
+    *out++ = '.';
+    out = WriteDigitPairs(out, high % 1000000, 3);
+    out = WriteDigitPairs(out, low, 3);
     *out++ = 'E';
-    *out++ = p[1];
-    const char* digits = p + 2;
-    const auto expDigits = res.ptr - digits;
-    if (expDigits < 3) *out++ = '0';
-    return std::copy(digits, static_cast<const char*>(res.ptr), out);
+    *out++ = exponent < 0 ? '-' : '+';
+    unsigned e = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+    *out++ = static_cast<char>('0' + e / 100);
+    *out++ = static_cast<char>('0' + e / 10 % 10);
+    *out++ = static_cast<char>('0' + e % 10);
+    return out;
 }
 
 std::string FormatSci13(double v) {
@@ -144,10 +240,17 @@ std::optional<double> ParseNumber(std::string_view text) {
     int intDigits = 0;
     bool seenPoint = false;
     int fracZerosBeforeSignificant = 0;
+    uint64_t significand = 0;  // the digits from the first non-zero one, while there are <= 19
+    int significantDigits = 0;
+    int fractionDigits = 0;
     for (; i < n; ++i) {
         const char c = text[i];
         if (c >= '0' && c <= '9') {
             ++mantissaDigits;
+            if (seenPoint) ++fractionDigits;
+            if (significantDigits > 0 || c != '0') {
+                if (++significantDigits <= 19) significand = significand * 10 + (c - '0');
+            }
             if (!seenPoint) {
                 if (firstNonZeroPos < 0 && c != '0') firstNonZeroPos = 0;
                 if (firstNonZeroPos >= 0) ++intDigits;
@@ -183,6 +286,19 @@ std::optional<double> ParseNumber(std::string_view text) {
     }
     if (i != n) return std::nullopt;
     if (firstNonZeroPos < 0) return negative ? -0.0 : 0.0;
+
+    // Up to 15 digits times a power of ten up to 10^22 are both exact doubles, so one
+    // multiplication or division rounds correctly (Clinger's fast path). It covers every number
+    // the program writes itself for ordinary magnitudes, and data files are read by the million.
+    const long scale = exponent - fractionDigits;
+    if (significantDigits <= 15 && scale >= -22 && scale <= 22) {
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const auto m = static_cast<double>(significand);
+        const double value = scale >= 0 ? m * kPow10[scale] : m / kPow10[-scale];
+        return negative ? -value : value;
+    }
 
     // from_chars takes no leading "+" and, in general format, would also take "inf" and "nan";
     // the grammar has already been checked above.

@@ -1,6 +1,7 @@
 #include "fileio/outputfile.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "fileio/numtext.h"
 #include "model/model.h"
@@ -21,13 +22,14 @@ void AppendTextField(std::string& line, std::string_view text) {
 // otherwise cost 227 strings and 227 flushes.
 class RowBuffer {
   public:
-    explicit RowBuffer(std::size_t fields) { text_.reserve(fields * kFieldColumns + 2); }
+    explicit RowBuffer(std::size_t fields) : text_(fields * kFieldColumns + 2, ' ') {}
 
+    // Right-justified in the next field; the blanks are there already.
     void Add(std::string_view value) {
+        if (used_ + kFieldColumns + 2 > text_.size()) text_.resize(used_ + kFieldColumns + 2, ' ');
         const std::size_t n = std::min(value.size(), kFieldWidth);
-        text_.append(kFieldWidth - n, ' ');
-        text_.append(value.data(), n);
-        text_ += ' ';
+        std::memcpy(text_.data() + used_ + kFieldWidth - n, value.data(), n);
+        used_ += kFieldColumns;
     }
 
     void AddSci13(double v) {
@@ -36,12 +38,14 @@ class RowBuffer {
     }
 
     std::string_view Finish() {
-        text_ += "\r\n";
-        return text_;
+        text_[used_] = '\r';
+        text_[used_ + 1] = '\n';
+        return std::string_view(text_.data(), used_ + 2);
     }
 
   private:
     std::string text_;
+    std::size_t used_ = 0;
 };
 
 }  // namespace

@@ -192,6 +192,8 @@ double TextFile::ReadNumber(int field) {
     if (!file_ || !reading_) FailAt(kFileNotOpen, line_);
     int c;
     for (;;) {
+        while (pos_ < end_ && buffer_[pos_] == ' ')  // the blanks that pad every field
+            ++pos_;
         c = Peek();
         if (c < 0) return 0.0;
         if (c > 32) break;
@@ -204,6 +206,16 @@ double TextFile::ReadNumber(int field) {
         }
     }
     const long tokenLine = line_;
+    // Usually the whole token lies in the buffer and is read in place.
+    std::size_t stop = pos_;
+    while (stop<end_&& static_cast<unsigned char>(buffer_[stop])> 32)
+        ++stop;
+    if (stop < end_ && stop - pos_ <= kMaxNumberChars) {
+        const auto value = ParseNumber(std::string_view(buffer_.data() + pos_, stop - pos_));
+        pos_ = stop;
+        if (!value) FailAt(kInvalidNumericInput, tokenLine, field);
+        return *value;
+    }
     char token[kMaxNumberChars + 1];
     std::size_t n = 0;
     bool tooLong = false;

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace tesmo {
 namespace {
@@ -39,6 +44,51 @@ TEST(NumText, Scientific13SignificantDigits) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatSci13(c.value), c.text) << c.value;
+}
+
+// The 13-digit form straight from the library's exactly rounded conversion.
+std::string ExactSci13(double v) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 12);
+    std::string text(buf, res.ptr);
+    const auto e = text.find('e');
+    std::string exponent = text.substr(e + 2);
+    if (exponent.size() < 3) exponent.insert(0, 3 - exponent.size(), '0');
+    return text.substr(0, e) + "E" + text[e + 1] + exponent;
+}
+
+TEST(NumText, Scientific13IsExactlyRoundedForAnyDouble) {
+    std::mt19937_64 random(20240611);
+    std::vector<double> values = {
+        5e-324,
+        2.2250738585072014e-308,
+        1.7976931348623157e308,
+        9.9999999999995,
+        9.99999999999949,
+        1000000000000.5,
+        1000000000001.5,
+        0.5,
+        1e-5,
+        1e22,
+        1e23,
+        123456789012.34567,
+    };
+    for (int k = -320; k <= 308; ++k)
+        values.push_back(std::pow(10.0, k));
+    for (int k = 0; k < 200000; ++k) {
+        double v;
+        const uint64_t bits = random();
+        std::memcpy(&v, &bits, sizeof v);  // every exponent and mantissa
+        if (std::isfinite(v)) values.push_back(v);
+        // Values that sit on or near a tie of the 14th digit.
+        const double tie = (static_cast<double>(random() % 10000000000000ULL) + 0.5) *
+                           std::pow(10.0, static_cast<int>(random() % 40) - 20);
+        values.push_back(tie);
+        values.push_back(std::nextafter(tie, 0.0));
+        values.push_back(-std::nextafter(tie, 1e300));
+    }
+    for (double v : values)
+        ASSERT_EQ(FormatSci13(v), ExactSci13(v)) << std::hexfloat << v;
 }
 
 struct GeneralCase {
@@ -110,6 +160,26 @@ TEST(NumText, ReadingAcceptsOnlyPlainDecimalNumbers) {
         if (c.ok) {
             EXPECT_EQ(*v, c.value);
         }
+    }
+}
+
+TEST(NumText, ReadingIsExactlyRounded) {
+    std::mt19937_64 random(7);
+    for (int k = 0; k < 200000; ++k) {
+        std::string text = random() % 2 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 20);
+        const int point = static_cast<int>(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        text += 'E';
+        text += std::to_string(static_cast<int>(random() % 60) - 30);
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const auto value = ParseNumber(text);
+        ASSERT_TRUE(value.has_value()) << text;
+        ASSERT_EQ(*value, expected) << text;
     }
 }
 
