@@ -1,0 +1,166 @@
+#include "integrator/integrator.h"
+
+#include <cmath>
+
+#include "model/equations.h"
+#include "model/exceptions.h"
+#include "model/numerics.h"
+
+namespace tesmo {
+
+namespace {
+
+constexpr double kSafety = 0.9;
+constexpr double kShrinkPower = -0.1;
+constexpr double kGrowPower = -0.2;
+constexpr double kGrowLimitError = 0.0006;  // below it the next step is kMaxGrowth times longer
+constexpr double kMaxGrowth = 4;
+constexpr double kExtrapolation = 0.06666666;  // not exactly 1/15, as the results rely on
+constexpr double kTiny = 1e-30;
+constexpr int kMaxSteps = 10000;
+constexpr double kUntried = 2.0;  // scaled error before the first attempt
+
+double PowerOf(double errmax, double p) {
+    return std::exp(p * std::log(errmax));
+}
+
+}  // namespace
+
+void RK4Step(Model& m, const StateVector& y, const StateVector& dydx, int n, double x, double h,
+             const DriverTable& drivers, const ParameterTable& parameters, StateVector& yout) {
+    StateVector yt;
+    StateVector dyt;
+    StateVector dym;
+    const double hh = 0.5 * h;
+    const double h6 = h / 6;
+    const double xh = x + hh;
+
+    // The equations clear the fault flags when they start, so faults of the arithmetic here
+    // are raised before each evaluation.
+    for (int i = 1; i <= n; ++i)
+        yt[i] = y[i] + hh * dydx[i];
+    RaiseOnFaultAfter(yt);
+    Derivs(m, drivers, parameters, yt, dyt, xh);
+
+    for (int i = 1; i <= n; ++i)
+        yt[i] = y[i] + hh * dyt[i];
+    RaiseOnFaultAfter(yt);
+    Derivs(m, drivers, parameters, yt, dym, xh);
+
+    for (int i = 1; i <= n; ++i) {
+        yt[i] = y[i] + h * dym[i];
+        dym[i] = dyt[i] + dym[i];
+    }
+    RaiseOnFaultAfter(yt, dym);
+    Derivs(m, drivers, parameters, yt, dyt, x + h);
+
+    for (int i = 1; i <= n; ++i)
+        yout[i] = y[i] + h6 * (dydx[i] + dyt[i] + 2 * dym[i]);
+    RaiseOnFaultAfter(yout);
+}
+
+void RKQualityControl(Model& m, StateVector& y, StateVector& dydx, int n, double& x, double htry,
+                      double eps, const StateVector& yscal, const DriverTable& drivers,
+                      const ParameterTable& parameters, double& hdid, double& hnext) {
+    const double xsav = x;
+    const StateVector ysav = y;
+    const StateVector dysav = dydx;
+    StateVector ytemp;
+    double h = htry;
+    double errmax = kUntried;
+
+    for (;;) {
+        try {
+            const double hh = 0.5 * h;
+            RK4Step(m, ysav, dysav, n, xsav, hh, drivers, parameters, ytemp);
+            x = xsav + hh;
+            Derivs(m, drivers, parameters, ytemp, dydx, x);
+            RK4Step(m, ytemp, dydx, n, x, hh, drivers, parameters, y);  // two half steps
+
+            x = xsav + h;
+            if (x == xsav) {
+                throw EIntStepTooSmall("Step size too small in routine RKQualityControl");
+            }
+            RK4Step(m, ysav, dysav, n, xsav, h, drivers, parameters, ytemp);  // one full step
+
+            errmax = 0;
+            for (int i = 1; i <= n; ++i) {
+                ytemp[i] = y[i] - ytemp[i];
+                const double scaled = std::fabs(ytemp[i] / yscal[i]);
+                if (scaled > errmax) errmax = scaled;
+            }
+            errmax = errmax / eps;
+            RaiseOnFaultAfter(ytemp, errmax);
+
+            if (errmax > 1) {
+                h = kSafety * h * PowerOf(errmax, kShrinkPower);
+                RaiseOnFaultAfter(h);
+                continue;
+            }
+            hdid = h;
+            hnext = errmax > kGrowLimitError ? kSafety * h * PowerOf(errmax, kGrowPower)
+                                             : kMaxGrowth * h;
+            RaiseOnFaultAfter(hnext);
+            break;
+        } catch (const EZeroDivide&) {
+            // Most often a pool driven through zero by too long a step: try half as far.
+            ClearFaults();
+            errmax = kUntried;
+            h = 0.5 * h;
+        }
+    }
+
+    for (int i = 1; i <= n; ++i)
+        y[i] = y[i] + kExtrapolation * ytemp[i];
+    RaiseOnFaultAfter(y);
+}
+
+void ODEIntegrator(Model& m, StateVector& ystart, int n, double& h1, double x1, double x2,
+                   double eps, double hmin, const DriverTable& drivers,
+                   const ParameterTable& parameters, int& nok, int& nbad) {
+    ClearFaults();
+    double x = x1;
+    double h = x2 > x1 ? std::fabs(h1) : -std::fabs(h1);
+    int good = 0;
+    int bad = 0;
+    StateVector y = ystart;
+    StateVector dydx;
+    StateVector yscal;
+
+    for (int step = 1; step <= kMaxSteps; ++step) {
+        Derivs(m, drivers, parameters, y, dydx, x);
+        // States smaller than eps are measured against eps (absolute error), larger ones
+        // against their own size (relative error).
+        for (int i = 1; i <= n; ++i) {
+            yscal[i] = (std::fabs(y[i]) > eps ? std::fabs(y[i]) : std::fabs(eps)) +
+                       std::fabs(dydx[i] * h) + kTiny;
+        }
+        RaiseOnFaultAfter(yscal);
+
+        if ((x + h - x2) * (x + h - x1) > 0) h = x2 - x;  // do not pass x2
+
+        double hdid = 0;
+        double hnext = 0;
+        RKQualityControl(m, y, dydx, n, x, h, eps, yscal, drivers, parameters, hdid, hnext);
+        if (hdid == h) {
+            ++good;
+        } else {
+            ++bad;
+        }
+
+        if ((x - x2) * (x2 - x1) >= 0) {
+            ystart = y;
+            h1 = hnext;
+            nok = good;
+            nbad = bad;
+            return;
+        }
+        if (std::fabs(hnext) < hmin) {
+            throw EIntStepTooSmall("Step size too small in routine ODEIntegrator");
+        }
+        h = hnext;
+    }
+    throw ETooManySteps();
+}
+
+}  // namespace tesmo
