@@ -92,6 +92,21 @@ void BM_Derivs(benchmark::State& state) {
 }
 BENCHMARK(BM_Derivs);
 
+// The copy that Derivs makes around the evaluation: the whole state table (flags included) with
+// the integrator's values put in.
+void BM_DerivsCopy(benchmark::State& state) {
+    Model m;
+    testing::FillRealisticSite(m);
+    const StateVector y = StatesOf(m);
+    for (auto _ : state) {
+        statearray states = m.stat;
+        for (int i = 1; i <= m.ModelDef.NumStates; ++i)
+            states[i].value = y[i];
+        benchmark::DoNotOptimize(states);
+    }
+}
+BENCHMARK(BM_DerivsCopy);
+
 void BM_RK4Step(benchmark::State& state) {
     Model m;
     testing::FillRealisticSite(m);

@@ -51,7 +51,7 @@ void YearlyReset(const Model& m, statearray& states, Inputs& v) {
 void ClampNegativePools(statearray& states) {
     for (int i = st::Cf; i <= st::Ws; ++i) {
         if (states[i].value < 0) {
-            RaiseOnFault();
+            RaiseOnFault();  // a pool that is not a number fails its comparison first
             states[i].value = 0;
         }
     }
