@@ -1,0 +1,280 @@
+// tesmo-cli's commands called in-process: option checks, the mapping of options to the run
+// options, and the catalogue, processes and init-par commands.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/cli_fixture.h"
+#include "exit_codes.h"
+#include "fileio/numtext.h"
+#include "fileio/paramfile.h"
+#include "json_text.h"
+#include "model/catalogue_index.h"
+#include "model/model.h"
+#include "run/calculateprocesses.h"
+#include "run/run_fixture.h"
+#include "run_command.h"
+#include "support/realistic_site.h"
+
+namespace tesmo::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+class CliCommands : public ::testing::Test {
+  protected:
+    std::vector<std::string> RunArgs(std::vector<std::string> extra) const {
+        std::vector<std::string> args{"run",   "--par", site.par, "--drivers", site.drivers,
+                                      "--out", output,  "--stop", "11"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
+    TempDir dir;
+    SiteFiles site = WriteSite(dir, 20);
+    std::string output = dir.File("site.out");
+};
+
+TEST_F(CliCommands, RefusesOptionValuesTheRunCannotUse) {
+    struct Case {
+        std::vector<std::string> extra;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--output-step", "2.5"},
+         "--output-step 2.5: Output time step must be a multiple of integrator time step. Output "
+         "time step changed to current integrator time_step. \n"},
+        {{"--output-step", "0.5"}, "Output time step is less than integrator time step."},
+        {{"--output-step", "20"}, "Output time step is greater than run length."},
+        {{"--discrete-step", "0.5"}, "Discrete time step is less than integrator time step."},
+        {{"--discrete-step", "1.5"},
+         "Discrete time step must be a multiple of integrator time step."},
+        {{"--output-offset", "12"},
+         "--output-offset 12: Output offset is greater than simulation length. \n"},
+        {{"--output-offset", "2.5"}, "--output-offset: '2.5' is not a whole number"},
+        {{"--start", "11"}, "the stop day must come after the start day"},
+        {{"--start", "1,5"}, "--start: '1,5' is not a number"},
+        {{"--time-step", "0"}, "--time-step: '0' must be greater than 0"},
+        {{"--time-step", "nan"}, "is not a number"},
+        {{"--hold", "Xyz"}, "--hold Xyz: Could not find symbol, Xyz in array."},
+        {{"--hold", "Ca"}, "Could not find symbol, Ca in array."},  // a driver, not a state
+        {{"--reset-every", "5", "--reset", "wr"}, "Could not find symbol, wr in array."},
+        {{"--reset-every", "0", "--reset", "Wr"}, "--reset-every: '0' must be 1 or more"},
+        {{"--reset-every", "5"}, "mark the states to reset with --reset SYMBOL"},
+        {{"--reset", "Wr"}, "reset only with --reset-every"},
+        {{"--steady-percent", "0.1"}, "--steady-every"},
+        {{"--steady-percent", "-1", "--steady-every", "5"}, "must be 0 or more"},
+        {{"--repeat-drivers-every", "x"}, "is not a whole number"},
+        {{"--bogus"}, "--bogus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra.front());
+        const CliResult r = RunInProcess(RunArgs(c.extra));
+        EXPECT_EQ(r.status, cli::kExitUsage);
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+        EXPECT_FALSE(std::filesystem::exists(output)) << "a refused run must not touch the output";
+    }
+    const CliResult noStop =
+        RunInProcess({"run", "--par", site.par, "--drivers", site.drivers, "--out", output});
+    EXPECT_EQ(noStop.status, cli::kExitUsage);
+    EXPECT_THAT(noStop.err, HasSubstr("--stop"));
+}
+
+TEST_F(CliCommands, OptionsBecomeTheRunOptions) {
+    cli::RunArgs a;
+    a.stop = "3651";
+    Model m;
+    cli::ApplyRunArgs(a, m);
+    EXPECT_EQ(m.StartTime, 1);
+    EXPECT_EQ(m.StopTime, 3651);
+    EXPECT_TRUE(m.RunOptions.NormalRun);
+    EXPECT_EQ(m.RunOptions.TimeStep, 1);
+    EXPECT_EQ(m.RunOptions.DiscreteStep, 1);
+    EXPECT_EQ(m.RunOptions.OutputStep, 1);
+    EXPECT_EQ(m.RunOptions.OutputOffset, 0);
+    EXPECT_FALSE(m.RunOptions.OutputEndOnly || m.RunOptions.AppendOutput);
+    EXPECT_TRUE(m.RunOptions.UseRunTime);
+    EXPECT_EQ(m.RunOptions.InitialDriveTime, 1);
+    EXPECT_FALSE(m.RunOptions.RepeatDrivers || m.RunOptions.ResetStates || m.RunOptions.RunToSS);
+
+    a.start = "0";
+    a.timeStep = "0.5";
+    a.outputOffset = "10";
+    a.endOnly = true;
+    a.append = true;
+    a.initialDriveTime = "100";
+    a.repeatEvery = "365";
+    a.resetEvery = "730";
+    a.reset = {"Wr", "Cl"};
+    a.hold = {"Nnh4"};
+    a.steadyPercent = "0.1";
+    a.steadyEvery = "365";
+    Model s;
+    cli::ApplyRunArgs(a, s);
+    const TRunOptions& o = s.RunOptions;
+    EXPECT_EQ(s.StartTime, 0);
+    EXPECT_EQ(o.TimeStep, 0.5);
+    EXPECT_EQ(o.DiscreteStep, 0.5);  // unset steps follow the time step
+    EXPECT_EQ(o.OutputStep, 0.5);
+    EXPECT_EQ(o.OutputOffset, 10);
+    EXPECT_TRUE(o.OutputEndOnly);
+    EXPECT_TRUE(o.AppendOutput);
+    EXPECT_FALSE(o.UseRunTime);
+    EXPECT_EQ(o.InitialDriveTime, 100);
+    EXPECT_FALSE(o.NormalRun);
+    EXPECT_TRUE(o.RepeatDrivers);
+    EXPECT_EQ(o.RepeatDriveTime, 365);
+    EXPECT_TRUE(o.ResetStates);
+    EXPECT_EQ(o.ResetStateTime, 730);
+    EXPECT_TRUE(o.RunToSS);
+    EXPECT_DOUBLE_EQ(o.SSCriteria, 0.001);
+    EXPECT_EQ(o.SSTime, 365);
+    EXPECT_TRUE(s.stat[st::Wr].Reset && s.stat[st::Cl].Reset && !s.stat[st::Cf].Reset);
+    EXPECT_TRUE(s.stat[st::Nnh4].HoldConstant && !s.stat[st::Wr].HoldConstant);
+
+    a.useRunTime = true;  // the initial drive time then only says where repeats return
+    Model r;
+    cli::ApplyRunArgs(a, r);
+    EXPECT_TRUE(r.RunOptions.UseRunTime);
+    EXPECT_EQ(r.RunOptions.InitialDriveTime, 100);
+}
+
+TEST_F(CliCommands, RunReportsWhatItDidUnlessQuiet) {
+    CliResult r = RunInProcess(RunArgs({}));
+    EXPECT_EQ(r.status, cli::kExitOk);
+    EXPECT_THAT(r.err, HasSubstr("11 rows written to " + output + "; 10 days simulated in "));
+    EXPECT_THAT(r.err, HasSubstr("days/s)"));
+    EXPECT_THAT(r.err, ::testing::Not(HasSubstr("\r")));  // no bar when not a terminal
+
+    r = RunInProcess(RunArgs({}), /*errIsTerminal=*/true);
+    EXPECT_EQ(r.status, cli::kExitOk);
+    EXPECT_THAT(r.err, HasSubstr("\r100% [##############################] days 11 of 11"));
+    EXPECT_THAT(r.err, HasSubstr("elapsed 0:0"));
+    EXPECT_THAT(r.err, HasSubstr("remaining"));
+
+    r = RunInProcess(RunArgs({"--quiet"}), /*errIsTerminal=*/true);
+    EXPECT_EQ(r.status, cli::kExitOk);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(OutputTimes(output).size(), 11u);
+}
+
+TEST_F(CliCommands, HelpExplainsEveryCommand) {
+    for (const char* command : {"run", "catalogue", "processes", "init-par"}) {
+        SCOPED_TRACE(command);
+        const CliResult r = RunInProcess({command, "--help"});
+        EXPECT_EQ(r.status, cli::kExitOk);
+        EXPECT_THAT(r.out, HasSubstr(command));
+        EXPECT_GT(r.out.size(), 300u);
+    }
+    const CliResult run = RunInProcess({"run", "--help"});
+    for (const char* option : {"--par",           "--drivers",
+                               "--out",           "--start",
+                               "--stop",          "--time-step",
+                               "--discrete-step", "--output-step",
+                               "--output-offset", "--end-only",
+                               "--append",        "--initial-drive-time",
+                               "--use-run-time",  "--repeat-drivers-every",
+                               "--reset-every",   "--reset",
+                               "--hold",          "--steady-percent",
+                               "--steady-every",  "--quiet"}) {
+        EXPECT_THAT(run.out, HasSubstr(option));
+    }
+    const CliResult none = RunInProcess({});
+    EXPECT_EQ(none.status, cli::kExitUsage);
+}
+
+TEST_F(CliCommands, CatalogueListsEveryEntryInFileOrder) {
+    const CliResult text = RunInProcess({"catalogue"});
+    EXPECT_EQ(text.status, cli::kExitOk);
+    EXPECT_THAT(text.out, HasSubstr("Kelvra Tesmo 6.4.4.1"));
+    EXPECT_THAT(text.out, HasSubstr("Drivers (18)"));
+    EXPECT_THAT(text.out, HasSubstr("State variables (61)"));
+    EXPECT_THAT(text.out, HasSubstr("Processes (208;"));
+    EXPECT_THAT(text.out, HasSubstr("Parameters (112)"));
+    EXPECT_THAT(text.out, ::testing::ContainsRegex("\n +1  Cf +[A-Za-z]"));
+    EXPECT_THAT(text.out, ::testing::ContainsRegex("\n +1  dCfdt .*groundt-1 +0 +0\n"));
+
+    const CliResult json = RunInProcess({"catalogue", "--json"});
+    EXPECT_EQ(json.status, cli::kExitOk);
+    std::size_t entries = 0;
+    for (auto pos = json.out.find("\"index\""); pos != std::string::npos;
+         pos = json.out.find("\"index\"", pos + 1)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 18u + 61 + 208 + 112);
+    EXPECT_THAT(json.out, HasSubstr("{\"index\": 1, \"symbol\": \"dCfdt\""));
+    EXPECT_THAT(json.out, HasSubstr("\"numParams\": "));
+    EXPECT_THAT(json.out, HasSubstr("\"timeUnit\": \"days\""));
+}
+
+TEST(JsonText, EscapesQuotesBackslashesAndControlCharacters) {
+    EXPECT_EQ(cli::JsonString("g C m-2"), "\"g C m-2\"");
+    EXPECT_EQ(cli::JsonString("a\"b\\c"), "\"a\\\"b\\\\c\"");
+    EXPECT_EQ(cli::JsonString("\r\n\t\x01"), "\"\\r\\n\\t\\u0001\"");
+    EXPECT_EQ(cli::JsonNumber(1.5e-7), "1.5E-7");
+    EXPECT_EQ(cli::JsonNumber(1.0 / 0.0), "null");
+}
+
+TEST_F(CliCommands, ProcessesAreThoseOfTheParameterEditorsCalculation) {
+    Model m;
+    double residual = 0;
+    ReadParamFile(m, site.par, m.ModelDef.NumParameters, m.par, m.ModelDef.NumStates, m.stat,
+                  residual);
+    m.StartTime = 1;
+    m.StopTime = 2;
+    m.CalcTime = 5;
+    CalculateProcesses(m, site.drivers);
+    EXPECT_EQ(m.drive[drv::Ca].value, CaOfDay(5));
+
+    const CliResult text =
+        RunInProcess({"processes", "--par", site.par, "--drivers", site.drivers, "--time", "5"});
+    EXPECT_EQ(text.status, cli::kExitOk);
+    EXPECT_THAT(text.out, HasSubstr("Processes at time 5 (days)"));
+    for (const int i : std::vector<int>{1, st::Wr, pr::Ps, pr::ET, 208}) {
+        EXPECT_THAT(text.out, ::testing::ContainsRegex("\n +" + std::to_string(i) + "  " +
+                                                       std::string(m.proc[i].symbol) + " +" +
+                                                       FormatGeneral(m.proc[i].value, 15) + "  "))
+            << m.proc[i].symbol;
+    }
+    const CliResult json = RunInProcess(
+        {"processes", "--par", site.par, "--drivers", site.drivers, "--time", "5", "--json"});
+    EXPECT_EQ(json.status, cli::kExitOk);
+    EXPECT_THAT(json.out,
+                HasSubstr("{\"index\": 208, \"symbol\": \"" + std::string(m.proc[208].symbol) +
+                          "\", \"value\": " + FormatGeneral(m.proc[208].value, 15)));
+
+    const CliResult missing =
+        RunInProcess({"processes", "--par", site.par, "--drivers", dir.File("none.drr")});
+    EXPECT_EQ(missing.status, cli::kExitFailed);
+    EXPECT_THAT(missing.err, HasSubstr("Cannot read driver file. File does not exist."));
+    EXPECT_THAT(missing.err, HasSubstr("File not found"));
+}
+
+TEST_F(CliCommands, InitParWritesABlankTemplateAndKeepsExistingFiles) {
+    const std::string file = dir.File("new.par");
+    CliResult r = RunInProcess({"init-par", file});
+    EXPECT_EQ(r.status, cli::kExitOk);
+    Model m;
+    FillRealisticSite(m);
+    double residual = 0;
+    ReadParamFile(m, file, m.ModelDef.NumParameters, m.par, m.ModelDef.NumStates, m.stat, residual);
+    for (int i = 1; i <= 61; ++i)
+        EXPECT_EQ(m.stat[i].value, 0);
+    for (int i = 1; i <= 112; ++i)
+        EXPECT_EQ(m.par[i].value, 0);
+    EXPECT_EQ(residual, 999);  // a residual of 0 reads as 999
+
+    WriteBytes(file, "precious");
+    r = RunInProcess({"init-par", file});
+    EXPECT_EQ(r.status, cli::kExitFailed);
+    EXPECT_THAT(r.err, HasSubstr("already exists; give --force"));
+    EXPECT_EQ(ReadBytes(file), "precious");
+
+    r = RunInProcess({"init-par", "--force", file});
+    EXPECT_EQ(r.status, cli::kExitOk);
+    EXPECT_EQ(SplitCrlf(ReadBytes(file)).size(), 1u + 61 + 112 + 1);
+}
+
+}  // namespace
+}  // namespace tesmo::testing
