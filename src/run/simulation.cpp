@@ -10,8 +10,8 @@
 #include "model/equations.h"
 #include "model/exceptions.h"
 #include "model/model.h"
+#include "model/numerics.h"
 #include "run/observer.h"
-#include "run/runmath.h"
 
 namespace tesmo {
 
@@ -22,6 +22,11 @@ constexpr double kAccuracy = 1e-8;
 constexpr double kMinStepFraction = 1e-6;
 // Tolerance of the loop's end test and of the discrete-step test.
 constexpr double kTimeTolerance = 1e-8;
+
+// x - Trunc(x), the fractional part with the sign of x; not a number for an infinite x.
+double Frac(double x) {
+    return x - std::trunc(x);
+}
 
 class SimulationRun {
   public:
@@ -95,10 +100,10 @@ void SimulationRun::Start() {
     driveTime_ = opt_.UseRunTime ? m_.PresentTime : static_cast<double>(opt_.InitialDriveTime);
     steady_ = false;
     outCount_ = 1;
-    ClearFloatFaults();
-    const double stepsPerRow = Settle(opt_.OutputStep / dt_);
-    RaiseFloatFaults();
-    outEvery_ = Round64(stepsPerRow);
+    ClearFaults();
+    const double stepsPerRow = opt_.OutputStep / dt_;
+    RaiseOnFaultAfter(stepsPerRow);
+    outEvery_ = Round(stepsPerRow);
 
     // The driver reader cannot read a file that was never opened; the user has already been
     // told that it does not exist.
@@ -158,9 +163,9 @@ void SimulationRun::Integrate() {
 void SimulationRun::RecomputeProcesses() {
     // The drivers are still those of the step just integrated.
     const double t = driveTime_ + dt_;
-    ClearFloatFaults();
-    const double phase = Settle(Frac(t / opt_.DiscreteStep));
-    RaiseFloatFaults();
+    ClearFaults();
+    const double phase = Frac(t / opt_.DiscreteStep);
+    RaiseOnFaultAfter(phase);
     const bool applyDiscrete = phase <= kTimeTolerance;
     ProcessCalcs(m_, m_.drive, m_.par, m_.stat, t, m_.proc, applyDiscrete);
 }
@@ -185,10 +190,10 @@ void SimulationRun::WriteOutput() {
 
 void SimulationRun::ResetMarkedStates() {
     const double period = static_cast<double>(opt_.ResetStateTime);
-    ClearFloatFaults();
-    const double stepShare = Settle(dt_ / period);
-    const double phase = Settle(Frac(m_.PresentTime / period));
-    RaiseFloatFaults();
+    ClearFaults();
+    const double stepShare = dt_ / period;
+    const double phase = Frac(m_.PresentTime / period);
+    RaiseOnFaultAfter(stepShare, phase);
     if (!(stepShare > phase)) return;
     for (int i = 1; i <= m_.ModelDef.NumStates; ++i) {
         if (m_.stat[i].Reset) m_.stat[i].value = savedStates_[i].value;
@@ -197,22 +202,23 @@ void SimulationRun::ResetMarkedStates() {
 
 void SimulationRun::CheckSteadyState() {
     const double period = static_cast<double>(opt_.SSTime);
-    ClearFloatFaults();
-    const double stepRatio = Settle(dt_ / period);
-    const double timeRatio = Settle(m_.PresentTime / period);
-    RaiseFloatFaults();
-    const double a = dt_ - period * static_cast<double>(Round64(stepRatio));
-    const double b = m_.PresentTime - period * static_cast<double>(Round64(timeRatio));
+    ClearFaults();
+    const double stepRatio = dt_ / period;
+    const double timeRatio = m_.PresentTime / period;
+    RaiseOnFaultAfter(stepRatio, timeRatio);
+    const double a = dt_ - period * static_cast<double>(Round(stepRatio));
+    const double b = m_.PresentTime - period * static_cast<double>(Round(timeRatio));
     if (!(0 <= b && b < a)) return;
 
     steady_ = true;
-    ClearFloatFaults();
+    ClearFaults();
     for (int i = 1; i <= m_.ModelDef.NumStates; ++i) {
         const double value = m_.stat[i].value;
-        const double rel = value > 0 ? Settle(std::fabs(previous_[i].value - value) / value) : 0.0;
+        const double rel = value > 0 ? std::fabs(previous_[i].value - value) / value : 0.0;
+        Settle(rel);
         if (rel > opt_.SSCriteria) steady_ = false;
     }
-    RaiseFloatFaults();
+    RaiseOnFault();
     previous_ = m_.stat;
     if (steady_) summary_.steadyState = true;
     if (steady_ && opt_.OutputEndOnly) {
@@ -250,8 +256,8 @@ int RunProgressPercent(const Model& m, double reached) {
     // Beyond 1e15 the product with 100 would leave the 64-bit range.
     constexpr double kLimit = 1e15;
     int64_t percent = 0;
-    if (std::fabs(done) < kLimit && std::fabs(length) < kLimit && Round64(length) != 0) {
-        percent = Round64(done) * 100 / Round64(length);
+    if (std::fabs(done) < kLimit && std::fabs(length) < kLimit && Round(length) != 0) {
+        percent = Round(done) * 100 / Round(length);
     } else if (length > 0) {
         percent = static_cast<int64_t>(std::floor(done / length * 100.0));
     }

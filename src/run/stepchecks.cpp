@@ -4,7 +4,7 @@
 
 #include "model/exceptions.h"
 #include "model/model.h"
-#include "run/runmath.h"
+#include "model/numerics.h"
 
 namespace tesmo {
 
@@ -42,10 +42,10 @@ void CheckStep(const Model& m, double& step, const StepMessages& text) {
         step = runLength;
         throw EStepTooLarge(text.tooLarge);
     }
-    ClearFloatFaults();
-    const double ratio = Settle(step / timeStep);
-    RaiseFloatFaults();
-    if (std::fabs(ratio - static_cast<double>(Round64(ratio))) > 1e-8) {
+    ClearFaults();
+    const double ratio = step / timeStep;
+    RaiseOnFaultAfter(ratio);
+    if (std::fabs(ratio - static_cast<double>(Round(ratio))) > 1e-8) {
         step = timeStep;
         throw EStepNotMultiple(text.notMultiple);
     }

@@ -8,7 +8,6 @@
 
 #include "model/exceptions.h"
 #include "model/model.h"
-#include "run/runmath.h"
 
 namespace tesmo {
 namespace {
@@ -92,38 +91,6 @@ TEST(StepChecks, OutputOffsetMayNotPassTheStopTime) {
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "Output offset is greater than simulation length. ");
     }
-}
-
-TEST(RunMath, RoundsHalfToEvenAndRefusesWhatNoIntegerHolds) {
-    const std::pair<double, int64_t> cases[] = {{0.5, 0},
-                                                {1.5, 2},
-                                                {2.5, 2},
-                                                {-0.5, 0},
-                                                {-1.5, -2},
-                                                {0.2, 0},
-                                                {1e15 + 0.5, 1000000000000000}};
-    for (const auto& [x, rounded] : cases)
-        EXPECT_EQ(Round64(x), rounded) << x;
-    EXPECT_THROW(Round64(1e19), EInvalidOp);
-    EXPECT_THROW(Round64(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
-    EXPECT_THROW(Round64(-std::numeric_limits<double>::infinity()), EInvalidOp);
-}
-
-TEST(RunMath, ReportsTheFirstFaultByPrecedence) {
-    volatile double zero = 0;
-    ClearFloatFaults();
-    Settle(1 / zero);
-    Settle(zero / zero);  // also invalid; division by zero wins
-    EXPECT_THROW(RaiseFloatFaults(), EZeroDivide);
-    EXPECT_NO_THROW(RaiseFloatFaults());  // the flags were cleared
-
-    ClearFloatFaults();
-    Settle(Frac(std::numeric_limits<double>::infinity()));
-    EXPECT_THROW(RaiseFloatFaults(), EInvalidOp);
-
-    ClearFloatFaults();
-    Settle(1e308 * (zero + 10));
-    EXPECT_THROW(RaiseFloatFaults(), EOverflow);
 }
 
 }  // namespace
