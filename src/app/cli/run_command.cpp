@@ -131,7 +131,7 @@ CLI::App* AddRunCommand(CLI::App& app, RunArgs& a) {
         ->type_name("N")
         ->group(special);
     run->add_option("--hold", a.hold,
-                    "Hold a state (by its symbol, e.g. Ca) at its initial value for the whole "
+                    "Hold a state (by its symbol, e.g. Wg) at its initial value for the whole "
                     "run; repeat for more states")
         ->type_name("SYMBOL")
         ->expected(1)
