@@ -87,8 +87,13 @@ class SimulationRun {
 
 void SimulationRun::Start() {
     dt_ = opt_.TimeStep;
-    const bool driversOpen =
-        OpenDriverFile(m_, driverFileName_, m_.ModelDef.NumDrivers, m_.drive, false);
+    // A driver file that does not exist has been reported by now; fail before the output
+    // file is replaced, so that a mistyped name does not cost the previous results.
+    if (!OpenDriverFile(m_, driverFileName_, m_.ModelDef.NumDrivers, m_.drive, false)) {
+        EInOutError error(kFileNotFound);
+        error.SetLocation(driverFileName_, 0);
+        throw error;
+    }
     WriteOutputHeader(m_, outputFileName_, m_.ModelDef.NumStates, m_.stat, m_.ModelDef.NumProcesses,
                       m_.proc, true);
 
@@ -105,13 +110,6 @@ void SimulationRun::Start() {
     RaiseOnFaultAfter(stepsPerRow);
     outEvery_ = Round(stepsPerRow);
 
-    // The driver reader cannot read a file that was never opened; the user has already been
-    // told that it does not exist.
-    if (!driversOpen) {
-        EInOutError error(kFileNotFound);
-        error.SetLocation(driverFileName_, 0);
-        throw error;
-    }
     GetCurrentDrivers(m_, m_.drive, driveTime_);
     ProcessCalcs(m_, m_.drive, m_.par, m_.stat, m_.PresentTime, m_.proc, false);
     if (!opt_.AppendOutput && !opt_.OutputEndOnly && opt_.OutputStep == dt_ &&

@@ -286,15 +286,21 @@ TEST_F(SimulationTest, AZeroPeriodFailsWithTheFloatingPointMessage) {
     }
 }
 
-TEST_F(SimulationTest, AMissingDriverFileIsReportedThenFailsTheFirstRead) {
+TEST_F(SimulationTest, AMissingDriverFileIsReportedAndLeavesTheOutputFileAlone) {
+    WriteBytes(output, "results of an earlier run");
     const std::string missing = dir.File("none.drr");
-    EXPECT_THROW(RunSimulation(m, missing, output, saved, observer), EInOutError);
+    try {
+        RunSimulation(m, missing, output, saved, observer);
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "File not found");
+        EXPECT_EQ(e.FileName(), missing);
+    }
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_EQ(messages.texts[0], "Cannot read driver file. File does not exist.");
+    EXPECT_EQ(observer.ended, 1);
     EXPECT_FALSE(observer.filesOpenAtEnd);
-    const OutputContent out = ReadOutput(output);
-    EXPECT_EQ(out.headerLines, 2);
-    EXPECT_TRUE(out.rows.empty());
+    EXPECT_EQ(ReadBytes(output), "results of an earlier run");
 }
 
 TEST_F(SimulationTest, ReportsProgressAfterEveryStep) {
