@@ -34,7 +34,8 @@ TEST(CliProgram, AFailedRunNamesTheFileAndLineAndKeepsItsRows) {
     const CliResult r = RunProgram(
         dir, {"run", "--par", site.par, "--drivers", site.drivers, "--out", out, "--stop", "11"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_THAT(r.err, HasSubstr("Invalid numeric input (" + site.drivers + ", line 8"));
+    EXPECT_THAT(r.err, HasSubstr("the run failed after time 5: Invalid numeric input (" +
+                                 site.drivers + ", line 8"));
     EXPECT_EQ(OutputTimes(out), (std::vector<double>{1, 2, 3, 4, 5}));
 }
 
@@ -52,7 +53,7 @@ TEST(CliProgram, ReportsMissingFilesAndRefusedOptions) {
                          "--stop", "11"});
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr("error: Cannot read driver file. File does not exist.\n"));
-    EXPECT_THAT(r.err, HasSubstr("File not found (" + dir.File("none.drr") + ")"));
+    EXPECT_THAT(r.err, HasSubstr("the run failed: File not found (" + dir.File("none.drr") + ")"));
 
     r = RunProgram(dir, {"run", "--par", site.par, "--drivers", site.drivers, "--out", out,
                          "--stop", "11", "--output-step", "3.5"});

@@ -281,8 +281,11 @@ int ExecuteRun(const RunArgs& a, std::ostream&, std::ostream& err, bool errIsTer
         InterruptGuard interrupt;
         summary = RunSimulation(m, a.driverFile, a.outFile, savedStates, progress);
     } catch (const std::exception& e) {
-        err << "tesmo-cli: the run stopped at time " << FormatGeneral(m.PresentTime, 15) << ": "
-            << e.what() << '\n';
+        err << "tesmo-cli: the run failed";
+        if (progress.StepsDone() > 0) {
+            err << " after time " << FormatGeneral(progress.LastReached(), 15);
+        }
+        err << ": " << e.what() << '\n';
         return kExitFailed;
     }
 

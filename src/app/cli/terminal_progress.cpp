@@ -33,11 +33,14 @@ std::string FormatDuration(double seconds) {
 void TerminalProgress::RunStarting(Model&) {
     started_ = Clock::now();
     running_ = true;
+    steps_ = 0;
     lastPercent_ = -1;
     lastDraw_ = {};
 }
 
 void TerminalProgress::Progress(Model& m, int percent, double presentTime) {
+    ++steps_;
+    lastReached_ = presentTime;
     if (!draw_) return;
     const auto now = Clock::now();
     if (percent == lastPercent_ && now - lastDraw_ < kRedrawInterval) return;

@@ -23,6 +23,10 @@ class TerminalProgress : public IRunObserver {
     // Wall time from RunStarting to RunEnded (or to now while running).
     double ElapsedSeconds() const;
 
+    // Steps reported so far, and the time the last of them reached.
+    long StepsDone() const { return steps_; }
+    double LastReached() const { return lastReached_; }
+
   private:
     using Clock = std::chrono::steady_clock;
     void Draw(const Model& m, int percent, double presentTime);
@@ -35,6 +39,8 @@ class TerminalProgress : public IRunObserver {
     Clock::time_point lastDraw_{};
     int lastPercent_ = -1;
     std::size_t lastWidth_ = 0;
+    long steps_ = 0;
+    double lastReached_ = 0;
 };
 
 // "0:07", "12:30", "1:02:03": a wall-clock span for people.
