@@ -27,7 +27,7 @@ void AppendValueField(std::string& line, double v) {
     const char* end = FormatSci13To(buf, v);
     const auto n = static_cast<std::size_t>(end - buf);
     line.append(buf, n);
-    line.append(kFieldWidth - n + 1, ' ');
+    line.append(n < kFieldWidth ? kFieldWidth - n + 1 : 1, ' ');
 }
 
 int ClampedCount(int n) {

@@ -23,13 +23,13 @@ struct Row {
 
 class DriverFileTest : public FileTest {
   protected:
-    // A file in the layout the program writes, or in `sep`/`eol` variants of it.
+    // Two header lines and one row per entry, numbers separated by single blanks.
     std::string Text(const std::vector<Row>& rows, const std::string& eol = "\r\n") {
         std::string text = "Time names...." + eol + "days units..." + eol;
         for (const auto& r : rows) {
             text += FormatGeneral(r.time);
             for (int i = 1; i <= kDrivers; ++i)
-                text += " " + FormatGeneral(r.scale * i);
+                text.append(1, ' ').append(FormatGeneral(r.scale * i));
             text += eol;
         }
         return text;
