@@ -1,0 +1,47 @@
+#include "ui/desktopapp.h"
+
+#include <QCoreApplication>
+
+#include "ui/aboutbox.h"
+#include "ui/mainform.h"
+#include "ui/options.h"
+#include "ui/progressbar.h"
+#include "ui/tesmoapplication.h"
+#include "ui/trouble.h"
+
+namespace tesmo {
+
+DesktopApp::DesktopApp(std::unique_ptr<IUiMessages> messages) : messages_(std::move(messages)) {
+    // The title decides the main window's interactive mode, so it comes first.
+    QCoreApplication::setApplicationName(QStringLiteral("Tesmo"));
+    model_.SetMessages(messages_.get());
+    if (auto* app = TesmoApplication::Instance()) app->SetMessages(messages_.get());
+    CreateWindows();
+}
+
+DesktopApp::~DesktopApp() {
+    if (auto* app = TesmoApplication::Instance(); app && app->Messages() == messages_.get())
+        app->SetMessages(nullptr);
+}
+
+// The start-up order. The main window fills the times while it is created, and the options
+// dialog reads the model's time unit, so these two come first. Each window still to be built
+// is created here, in its place in this list.
+void DesktopApp::CreateWindows() {
+    MainForm = std::make_unique<TMainForm>(*this);
+    FmOptions = std::make_unique<TFmOptions>(*this);
+    // DlgScale: axis-scale dialog.
+    // DlgReload: reload dialog.
+    // FmParameter: parameter editor.
+    // DataForm: state-variable and process tables.
+    // FmNote: driver editor.
+    // FmDisplayData: output display.
+    FmAbout = std::make_unique<TFmAbout>(*this);
+    // FmSeries: series chooser.
+    FmTrouble = std::make_unique<TFmTrouble>(*this);
+    FmProgress = std::make_unique<TFmProgress>(*this);
+    // FmParamList: parameter chooser.
+    MainForm->ConnectWindows();
+}
+
+}  // namespace tesmo

@@ -1,0 +1,146 @@
+// The main window: names the three files of a run, holds the start and stop times, starts runs
+// and opens every other window. Its flags decide which commands are available.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <string>
+
+#include "model/types.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace tesmo {
+
+class DesktopApp;
+class GradientBackground;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // FormCreate: the times from the time fields, the caption, the interactive mode.
+    explicit TMainForm(DesktopApp& app);
+    ~TMainForm() override;
+
+    // Enables the menu items of the windows that exist; called once all windows are created.
+    void ConnectWindows();
+
+    // --- window state, shared with the other windows --------------------------------------
+    std::string ParamFileName;
+    std::string DriverFileName;
+    std::string OutFileName;
+    statearray SavedStates;  // the state table at the start of the last run
+    bool Interactive = true;
+    QAction* OptionsItem = nullptr;  // the item that last opened the options dialog
+    double Residual = 0.0;           // carried through parameter files, never shown
+
+    bool RunReady = false;
+    bool OutputCurrent = false;
+    bool NewParamFile = false;
+    bool NewDriverFile = false;
+
+    // --- handlers ------------------------------------------------------------------------
+    void UpdateMainForm();
+    // The name comes from the edit box when `sender` is that box, else from the file dialog.
+    void ChooseParamFile(QObject* sender);
+    void ChooseDriver(QObject* sender);
+    void ChooseOutputFile(QObject* sender);
+    void MEStartTimeExit();
+    void MEStopTimeExit();
+    void MISaveParamClick();
+    void MISaveAsParamClick();
+    void MIExitClick();
+    void MIParametersClick();
+    void MIStateVariablesClick();
+    void MIDriversClick();
+    void BtnReloadClick();
+    void OptionsClick(QAction* sender);
+    void MINormalRunClick();
+    void DisplayOutput(QObject* sender);
+    void MIViewOutFileClick();
+    void MIAutoChartClick();
+    void MIAboutClick();
+    void MIAtTimeClick();
+    void BtnRunClick();
+
+    // True while a run started here is going on.
+    bool Running() const { return running_; }
+
+    // --- controls --------------------------------------------------------------------------
+    GradientBackground* DummyChart = nullptr;
+    QLabel* ParamLabel = nullptr;
+    QLabel* DriverLabel = nullptr;
+    QLabel* OutputLabel = nullptr;
+    QLineEdit* ParamBox = nullptr;
+    QLineEdit* DriverBox = nullptr;
+    QLineEdit* OutputBox = nullptr;
+    QLabel* StartLabel = nullptr;
+    QLineEdit* MEStartTime = nullptr;
+    QLabel* StopLabel = nullptr;
+    QLineEdit* MEStopTime = nullptr;
+    QLabel* PresentLabel = nullptr;
+    QLineEdit* PresentBox = nullptr;
+    QPushButton* BtnRun = nullptr;
+    QPushButton* BtnReload = nullptr;
+
+    // --- menu ----------------------------------------------------------------------------
+    QMenu* MIFiles = nullptr;
+    QMenu* MIParamFile = nullptr;
+    QAction* MIOpenParam = nullptr;
+    QAction* MISaveParam = nullptr;
+    QAction* MISaveAsParam = nullptr;
+    QMenu* MIDriverFile = nullptr;
+    QAction* MIOpenDriver = nullptr;
+    QAction* MIEditDriver = nullptr;
+    QAction* MIOutputFile = nullptr;
+    QAction* MIExit = nullptr;
+    QMenu* MIEdit = nullptr;
+    QAction* MIParameters = nullptr;
+    QAction* MIStateVariables = nullptr;
+    QAction* MIDrivers = nullptr;
+    QMenu* MICalculate = nullptr;
+    QAction* MIAtTime = nullptr;
+    QAction* MISteadyState = nullptr;
+    QMenu* MIOptions = nullptr;
+    QAction* MITimeSteps = nullptr;
+    QAction* MINormalRun = nullptr;
+    QAction* MISpecialRun = nullptr;
+    QAction* MIOutputOptions = nullptr;
+    QActionGroup* RunKindGroup = nullptr;
+    QMenu* MIOutput = nullptr;
+    QAction* MIChart = nullptr;
+    QAction* MITable = nullptr;
+    QAction* MIViewOutFile = nullptr;
+    QAction* MIAutoChart = nullptr;
+    QMenu* MIHelp = nullptr;
+    QAction* MIAbout = nullptr;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildControls();
+    void BuildMenu();
+    void ConnectHandlers();
+    // Runs a handler; an exception that leaves it is shown as the global handler shows it.
+    void Handle(const std::function<void()>& handler);
+    void RunInteractive();
+    void EndRunWindows();
+    bool ReadParamFileKeepingValues(const std::string& fileName);
+    void WriteParamFileNamed(const std::string& fileName);
+
+    DesktopApp& app_;
+    std::string initialDir_;  // the folder the file dialogs open in
+    bool running_ = false;
+    bool centred_ = false;
+};
+
+}  // namespace tesmo

@@ -1,0 +1,181 @@
+// The main window's file handlers: choosing, creating, reading and saving the parameter file,
+// choosing or creating the driver file, naming the output file, and leaving the program.
+#include <QApplication>
+#include <QLineEdit>
+#include <filesystem>
+
+#include "fileio/driverfile.h"
+#include "fileio/paramfile.h"
+#include "ui/desktopapp.h"
+#include "ui/filedialogs.h"
+#include "ui/mainform.h"
+
+namespace tesmo {
+
+namespace {
+
+bool FileExists(const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(name, ec);
+}
+
+}  // namespace
+
+// Reads into copies of the tables and takes them only when the whole file was read, so that a
+// damaged file leaves the current values as they were.
+bool TMainForm::ReadParamFileKeepingValues(const std::string& fileName) {
+    Model& m = app_.model();
+    ParameterTable par = m.par;
+    statearray stat = m.stat;
+    double residual = Residual;
+    const bool modified = m.ParamsModified;
+    try {
+        ReadParamFile(m, fileName, m.ModelDef.NumParameters, par, m.ModelDef.NumStates, stat,
+                      residual);
+    } catch (...) {
+        m.ParamsModified = modified;
+        throw;
+    }
+    m.par = par;
+    m.stat = stat;
+    Residual = residual;
+    return true;
+}
+
+void TMainForm::WriteParamFileNamed(const std::string& fileName) {
+    Model& m = app_.model();
+    WriteParamFile(m, fileName, m.ModelDef.NumParameters, m.par, m.ModelDef.NumStates, m.stat,
+                   Residual);
+}
+
+void TMainForm::ChooseParamFile(QObject* sender) {
+    const std::string old = ParamFileName;
+    if (sender == ParamBox) {
+        ParamFileName = ParamBox->text().toStdString();
+    } else if (Interactive) {
+        if (auto chosen = app_.Messages().OpenFileName(DlgOpenParam(initialDir_, ParamFileName)))
+            ParamFileName = *chosen;
+    }
+    if ((ParamFileName != old || !Interactive) && !ParamFileName.empty()) {
+        try {
+            if (!FileExists(ParamFileName)) {
+                WriteParamFileNamed(ParamFileName);
+                NewParamFile = true;
+            } else {
+                const bool replace =
+                    old.empty() ||
+                    app_.Messages().ShowMessage(
+                        MsgKind::Confirmation,
+                        "Replace current values with those in file, " + ParamFileName + " ?",
+                        MsgButtons::YesNo) == MsgResult::Yes;
+                if (replace) {
+                    ReadParamFileKeepingValues(ParamFileName);
+                    NewParamFile = false;
+                } else {
+                    ParamFileName = old;
+                }
+            }
+        } catch (...) {
+            ParamFileName = old;
+            ParamBox->setText(QString::fromStdString(ParamFileName));
+            throw;
+        }
+        OutputCurrent = false;
+        RunReady = false;
+    }
+    UpdateMainForm();
+}
+
+void TMainForm::ChooseDriver(QObject* sender) {
+    Model& m = app_.model();
+    const std::string old = DriverFileName;
+    if (sender == DriverBox) {
+        DriverFileName = DriverBox->text().toStdString();
+    } else if (auto chosen =
+                   app_.Messages().OpenFileName(DlgOpenDriver(initialDir_, DriverFileName))) {
+        DriverFileName = *chosen;
+    }
+    if (DriverFileName != old) {
+        if (!DriverFileName.empty() && !FileExists(DriverFileName)) {
+            const int n = m.ModelDef.NumDrivers;
+            for (int i = 1; i <= n; ++i)
+                m.drive[i].value = 0.0;
+            try {
+                OpenDriverFile(m, DriverFileName, n, m.drive, true);
+                WriteDriverFile(m, m.PresentTime, n, m.drive);
+                CloseDriverFile(m);
+            } catch (...) {
+                // A driver file that could not be made is not taken as the current one.
+                m.DriverFile.CloseQuietly();
+                DriverFileName = old;
+                DriverBox->setText(QString::fromStdString(DriverFileName));
+                throw;
+            }
+            NewDriverFile = true;
+        } else if (!DriverFileName.empty()) {
+            NewDriverFile = false;
+        }
+        RunReady = false;
+        OutputCurrent = false;
+    }
+    UpdateMainForm();
+}
+
+void TMainForm::ChooseOutputFile(QObject* sender) {
+    if (sender == OutputBox) {
+        OutFileName = OutputBox->text().toStdString();
+    } else if (auto chosen =
+                   app_.Messages().SaveFileName(DlgSaveOutput(initialDir_, OutFileName))) {
+        OutFileName = *chosen;
+    }
+    OutputCurrent = false;
+    RunReady = false;
+    UpdateMainForm();
+}
+
+void TMainForm::MISaveParamClick() {
+    WriteParamFileNamed(ParamFileName);
+    OutputCurrent = false;
+    NewParamFile = false;
+    UpdateMainForm();
+    QApplication::beep();
+}
+
+void TMainForm::MISaveAsParamClick() {
+    const auto chosen = app_.Messages().SaveFileName(DlgSaveParam(initialDir_, ParamFileName));
+    if (!chosen) return;
+    // The name changes only once the file is written, so a failed save keeps the old one.
+    WriteParamFileNamed(*chosen);
+    ParamFileName = *chosen;
+    NewParamFile = false;
+    RunReady = false;
+    OutputCurrent = false;
+    UpdateMainForm();
+}
+
+void TMainForm::MIExitClick() {
+    if (app_.model().ParamsModified) {
+        const MsgResult answer = app_.Messages().ShowMessage(
+            MsgKind::Confirmation, "Save parameter file before exiting?", MsgButtons::YesNoCancel);
+        if (answer == MsgResult::Cancel) return;
+        if (answer == MsgResult::Yes) {
+            const auto chosen =
+                app_.Messages().SaveFileName(DlgSaveParam(initialDir_, ParamFileName));
+            if (!chosen) return;
+            WriteParamFileNamed(*chosen);
+        }
+    }
+    close();
+}
+
+void TMainForm::MIViewOutFileClick() {
+    if (!app_.FmDisplayData) return;
+    const auto chosen = app_.Messages().OpenFileName(DlgOpenOutput(initialDir_, ""));
+    if (!chosen) return;
+    if (!chosen->empty()) app_.FmDisplayData->SetOutputFileName(*chosen);
+    app_.FmDisplayData->SetNeedsReload(true);
+    OutputCurrent = true;
+    UpdateMainForm();
+}
+
+}  // namespace tesmo

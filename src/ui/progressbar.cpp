@@ -1,0 +1,94 @@
+#include "ui/progressbar.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "ui/desktopapp.h"
+#include "ui/errorhandler.h"
+#include "ui/localenumbers.h"
+#include "ui/mainform.h"
+
+namespace tesmo {
+
+TFmProgress::TFmProgress(DesktopApp& app) : QDialog(nullptr), app_(app) {
+    setObjectName(QStringLiteral("FmProgress"));
+    // A dialog-style window without border icons: the only way out is "Cancel".
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    LblBegin = new QLabel(this);
+    LblBegin->setObjectName(QStringLiteral("LblBegin"));
+    LblEnd = new QLabel(this);
+    LblEnd->setObjectName(QStringLiteral("LblEnd"));
+    runProgressBar = new QProgressBar(this);
+    runProgressBar->setObjectName(QStringLiteral("runProgressBar"));
+    runProgressBar->setRange(0, 100);
+    runProgressBar->setValue(0);
+    runProgressBar->setTextVisible(false);
+    runProgressBar->setMinimumWidth(300);
+    BtnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    BtnCancel->setAutoDefault(false);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(LblBegin, 0, 0, Qt::AlignRight);
+    grid->addWidget(runProgressBar, 0, 1);
+    grid->addWidget(LblEnd, 0, 2, Qt::AlignLeft);
+    grid->addWidget(BtnCancel, 1, 1, Qt::AlignHCenter);
+    grid->setColumnMinimumWidth(0, 40);
+    grid->setColumnMinimumWidth(2, 40);
+    setMinimumSize(425, 74);
+
+    connect(BtnCancel, &QPushButton::clicked, this,
+            [this] { Guarded(app_.Messages(), [this] { BtnCancelClick(); }); });
+}
+
+TFmProgress::~TFmProgress() = default;
+
+void TFmProgress::Start() {
+    show();
+    adjustSize();
+    if (const QWidget* owner = app_.MainForm.get()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(owner->frameGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TFmProgress::FormShow() {
+    const Model& m = app_.model();
+    setWindowTitle(QString::fromStdString(m.ModelDef.ModelName) + QStringLiteral(" run progress"));
+    LblBegin->setText(ShowNumber(m.StartTime));
+    LblEnd->setText(ShowNumber(m.StopTime));
+    runProgressBar->setValue(0);
+}
+
+void TFmProgress::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFmProgress::BtnCancelClick() {
+    const MsgResult answer = app_.Messages().ShowMessage(
+        MsgKind::Confirmation, "Are you sure you want to abort this run?", MsgButtons::YesNo);
+    if (answer != MsgResult::Yes) return;
+    app_.model().CancelRun = true;
+    if (app_.FmDisplayData) app_.FmDisplayData->SetShowAfterRun(false);
+}
+
+void TFmProgress::reject() {
+    Guarded(app_.Messages(), [this] { BtnCancelClick(); });
+}
+
+void TFmProgress::Progress(Model&, int percent, double) {
+    // Repainting only on a new position keeps long runs from spending their time drawing.
+    if (percent != runProgressBar->value()) runProgressBar->setValue(percent);
+}
+
+void TFmProgress::ProcessMessages(Model&) {
+    QCoreApplication::processEvents();
+}
+
+}  // namespace tesmo

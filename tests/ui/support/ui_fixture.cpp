@@ -1,0 +1,65 @@
+#include "support/ui_fixture.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include "fileio/numtext.h"
+#include "fileio/paramfile.h"
+#include "model/model.h"
+#include "support/realistic_site.h"
+#include "support/test_support.h"
+
+namespace tesmo::testing {
+
+namespace {
+
+std::unique_ptr<IUiMessages> MakeScripted(ScriptedMessages*& out) {
+    auto scripted = std::make_unique<ScriptedMessages>();
+    out = scripted.get();
+    return scripted;
+}
+
+}  // namespace
+
+TestApp::TestApp() : messages(nullptr), app(MakeScripted(messages)) {}
+
+void OnNextModal(std::function<void(QDialog*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+    });
+    timer->start();
+}
+
+void WriteSiteFiles(const std::string& parFile, const std::string& driverFile, int firstDay,
+                    int lastDay, int badDay) {
+    Model site;
+    FillRealisticSite(site);
+    WriteParamFile(site, parFile, site.ModelDef.NumParameters, site.par, site.ModelDef.NumStates,
+                   site.stat, 1.0);
+    std::string text = "Time header line\r\ndays units line\r\n";
+    for (int day = firstDay; day <= lastDay; ++day) {
+        text += std::to_string(day);
+        for (int i = 1; i <= site.ModelDef.NumDrivers; ++i) {
+            text += ' ';
+            text +=
+                (day == badDay && i == 3) ? std::string("warm") : FormatSci13(site.drive[i].value);
+        }
+        text += "\r\n";
+    }
+    WriteBytes(driverFile, text);
+}
+
+std::string Problems(const ScriptedMessages& messages) {
+    std::string all;
+    for (const auto& p : messages.problems)
+        all += p + "; ";
+    return all;
+}
+
+}  // namespace tesmo::testing
