@@ -2,6 +2,7 @@
 // error, removing pages, Ctrl+Tab cycling, clicks on tabs, the rows of tabs and their colours.
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QtTest>
 #include <memory>
