@@ -1,6 +1,7 @@
 #include "fileio/replacefile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -43,10 +44,21 @@ void Discard(TextFile& out, const fs::path& scratch) noexcept {
     fs::remove(scratch, ignored);
 }
 
+// A rename would replace a file that the user may not write to; refuse as writing in place
+// would have.
+void CheckWritable(const fs::path& target, const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(target, ec)) return;
+    std::FILE* probe = std::fopen(target.c_str(), "r+b");  // neither creates nor truncates
+    if (!probe) ThrowIoError(errno, path);
+    std::fclose(probe);
+}
+
 }  // namespace
 
 void ReplaceFileText(const std::string& path, std::string_view text) {
     const fs::path target = ResolveTarget(path);
+    CheckWritable(target, path);
     const fs::path scratch = ScratchName(target);
     TextFile out;
     try {

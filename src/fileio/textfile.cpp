@@ -26,6 +26,7 @@ const char* ErrnoText(int err) {
             return kAccessDenied;
         case ENOSPC:
         case EDQUOT:
+        case EFBIG:
             return kDiskFull;
         default:
             return nullptr;

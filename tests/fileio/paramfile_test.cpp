@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 
 #include "file_fixture.h"
@@ -273,28 +278,79 @@ TEST_F(ParamFileTest, MissingFileIsReportedWithItsName) {
     EXPECT_EQ(m.stat[1].value, 7);
 }
 
-TEST_F(ParamFileTest, FailedWriteLeavesNoTraceAndKeepsTheModifiedFlag) {
-    namespace fs = std::filesystem;
-    // A folder in the target's place cannot be replaced by a file.
-    fs::create_directory(File("taken.par"));
-    WriteBytes(File("taken.par/keep"), "x");
-    m.ParamsModified = true;
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Lets writes fail past `bytes` in this process, as a full disk would, for one scope.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+  private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(ParamFileTest, FailedWriteKeepsThePreviousFileAndTheModifiedFlag) {
     FillValues();
-    try {
-        Write(File("taken.par"));
-        ADD_FAILURE() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.FileName(), File("taken.par"));
+    Write(File("keep.par"));
+    const std::string before = ReadBytes(File("keep.par"));
+    m.ParamsModified = true;
+    SetAll(1);
+    {
+        FileSizeLimit limit(4096);
+        try {
+            Write(File("keep.par"));
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), "Disk full");
+            EXPECT_EQ(e.FileName(), File("keep.par"));
+        }
     }
     EXPECT_TRUE(m.ParamsModified);
-    EXPECT_EQ(ReadBytes(File("taken.par/keep")), "x");
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(dir.Path()))
-        left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"taken.par"});
+    EXPECT_EQ(ReadBytes(File("keep.par")), before);
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"keep.par"});
 
-    EXPECT_THROW(Write(File("no/such/folder.par")), EInOutError);
+    // A folder in the target's place, or a missing folder: an error naming the target.
+    std::filesystem::create_directory(File("taken.par"));
+    for (const char* name : {"taken.par", "no/such/folder.par"}) {
+        try {
+            Write(File(name));
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.FileName(), File(name));
+        }
+    }
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"keep.par", "taken.par"}));
     EXPECT_TRUE(m.ParamsModified);
+}
+
+TEST_F(ParamFileTest, ReadOnlyFileIsNotReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "the superuser may write to any file";
+    WriteBytes(File("ro.par"), "old");
+    std::filesystem::permissions(File("ro.par"), std::filesystem::perms::owner_read);
+    try {
+        Write(File("ro.par"));
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Access denied");
+    }
+    EXPECT_EQ(ReadBytes(File("ro.par")), "old");
 }
 
 TEST_F(ParamFileTest, ReplacingKeepsPermissionsAndLinks) {
