@@ -18,10 +18,14 @@ class Model;
 bool OpenDriverFile(Model& m, const std::string& fileName, int numDrivers, const DriverTable& drive,
                     bool forWriting);
 
-// Sets the values of the first NumDrivers entries of `table` to the drivers at `time`.
+// Sets the values of the first NumDrivers entries of `table` to the drivers at `time`. Both
+// remembered times 0 reopen the file at its top. Requests are expected in increasing time; an
+// earlier one keeps the values held (or extends the current ramp). Past the last row its values
+// hold, however far beyond the data the time lies.
 void GetCurrentDrivers(Model& m, DriverTable& table, double time);
 
-// Reads the next data row; false at the end of the data (a row of all zeros ends it too).
+// Reads the next data row; false at the end of the data (a row of all zeros ends it too), and
+// then `time` and `table` are unchanged, as they are when a number is bad.
 bool ReadDriverLine(Model& m, double& time, int numDrivers, DriverTable& table);
 
 // Appends one data row to the file opened for writing.
