@@ -269,13 +269,12 @@ RunSummary RunSimulation(Model& m, const std::string& driverFileName,
                          IRunObserver& observer) {
     RunSummary summary;
     const double stopTimeBefore = m.StopTime;
-    observer.RunStarting(m);
-    savedStates = m.stat;
-    m.PrevDriverTime = 0;
-    m.NextDriverTime = 0;
-
     std::exception_ptr failure;
     try {
+        observer.RunStarting(m);
+        savedStates = m.stat;
+        m.PrevDriverTime = 0;
+        m.NextDriverTime = 0;
         SimulationRun run(m, driverFileName, outputFileName, savedStates, observer, summary);
         run.Start();
         run.Loop();

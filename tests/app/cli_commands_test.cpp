@@ -75,6 +75,14 @@ TEST_F(CliCommands, RefusesOptionValuesTheRunCannotUse) {
         EXPECT_THAT(r.err, HasSubstr(c.message));
         EXPECT_FALSE(std::filesystem::exists(output)) << "a refused run must not touch the output";
     }
+    for (const std::string* input : {&site.par, &site.drivers}) {
+        const std::string before = ReadBytes(*input);
+        const CliResult r = RunInProcess(
+            {"run", "--par", site.par, "--drivers", site.drivers, "--out", *input, "--stop", "11"});
+        EXPECT_EQ(r.status, cli::kExitUsage);
+        EXPECT_THAT(r.err, HasSubstr("the run would overwrite it"));
+        EXPECT_EQ(ReadBytes(*input), before);
+    }
     const CliResult noStop =
         RunInProcess({"run", "--par", site.par, "--drivers", site.drivers, "--out", output});
     EXPECT_EQ(noStop.status, cli::kExitUsage);

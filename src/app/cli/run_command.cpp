@@ -1,6 +1,8 @@
 #include "run_command.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
+#include <system_error>
 
 #include "arg_numbers.h"
 #include "console_messages.h"
@@ -263,6 +265,16 @@ int ExecuteRun(const RunArgs& a, std::ostream&, std::ostream& err, bool errIsTer
     } catch (const UsageError& e) {
         err << "tesmo-cli run: " << e.what() << '\n';
         return kExitUsage;
+    }
+
+    for (const std::string* input : {&a.parFile, &a.driverFile}) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(a.outFile, *input, ec)) {
+            err << "tesmo-cli run: --out " << a.outFile << ": that is the "
+                << (input == &a.parFile ? "parameter" : "driver")
+                << " file; the run would overwrite it\n";
+            return kExitUsage;
+        }
     }
 
     try {
