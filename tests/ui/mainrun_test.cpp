@@ -1,0 +1,251 @@
+// A run started from the main window: the progress window, the disabled windows, the output
+// and present time at the end, a failed run in the error window, a confirmed cancel, and the
+// output display's flags around a run.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "model/catalogue_index.h"
+#include "support/test_support.h"
+#include "support/ui_fixture.h"
+#include "ui/mainform.h"
+#include "ui/progressbar.h"
+#include "ui/trouble.h"
+
+using namespace tesmo;
+using namespace tesmo::testing;
+
+namespace {
+
+// Stands in for the output display: records what the main window and the run ask of it.
+class FakeDisplay : public IOutputDisplay {
+  public:
+    QWidget* Window() override { return &window; }
+    void SetOutputFileName(const std::string& name) override { fileName = name; }
+    void SetNeedsReload(bool value) override {
+        needsReload = value;
+        enabledWhenReloadSet = window.isEnabled();
+    }
+    bool ShowAfterRun() const override { return showAfterRun; }
+    void SetShowAfterRun(bool value) override { showAfterRun = value; }
+    void ShowModal(bool tableMode) override {
+        ++opened;
+        openedAsTable = tableMode;
+    }
+
+    QWidget window;
+    std::string fileName;
+    bool needsReload = false;
+    bool enabledWhenReloadSet = true;
+    bool showAfterRun = false;
+    int opened = 0;
+    bool openedAsTable = true;
+};
+
+std::size_t DataRows(const std::string& path) {
+    const auto lines = SplitCrlf(ReadBytes(path));
+    return lines.size() < 2 ? 0 : lines.size() - 2;
+}
+
+}  // namespace
+
+class MainRunTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestApp> t;
+    std::unique_ptr<TempDir> dir;
+    TMainForm* main = nullptr;
+    Model* m = nullptr;
+    ScriptedMessages* msgs = nullptr;
+    std::string par, drr, out;
+
+    // Names the three files and the times as a user types them.
+    void Prepare(int stop, int lastDriverDay = 500, int badDay = 0) {
+        WriteSiteFiles(par, drr, 1, lastDriverDay, badDay);
+        for (auto [box, name] : {std::pair{main->ParamBox, par}, std::pair{main->DriverBox, drr},
+                                 std::pair{main->OutputBox, out}}) {
+            box->setText(QString::fromStdString(name));
+        }
+        main->ChooseParamFile(main->ParamBox);
+        main->ChooseDriver(main->DriverBox);
+        main->ChooseOutputFile(main->OutputBox);
+        main->MEStopTime->setText(QString::number(stop));
+        main->MEStopTime->setModified(true);
+        main->MEStopTimeExit();
+        QVERIFY(main->BtnRun->isEnabled());
+    }
+
+  private slots:
+    void init() {
+        t = std::make_unique<TestApp>();
+        dir = std::make_unique<TempDir>();
+        main = t->app.MainForm.get();
+        m = &t->app.model();
+        msgs = t->messages;
+        par = dir->File("site.par");
+        drr = dir->File("site.drr");
+        out = dir->File("site.out");
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+    }
+    void cleanup() {
+        QVERIFY2(msgs->problems.empty(), Problems(*msgs).c_str());
+        t.reset();
+        dir.reset();
+    }
+
+    void runWritesOutputAndShowsPresentTime() {
+        Prepare(11);
+        TFmProgress* progress = t->app.FmProgress.get();
+        bool seenDuringRun = false, mainDisabled = false, progressShown = false;
+        QString caption, begin, end;
+        QTimer::singleShot(0, [&] {
+            seenDuringRun = true;
+            mainDisabled = !main->isEnabled();
+            progressShown = progress->isVisible();
+            caption = progress->windowTitle();
+            begin = progress->LblBegin->text();
+            end = progress->LblEnd->text();
+        });
+        main->BtnRun->click();
+        QVERIFY(msgs->shown.empty());
+        QVERIFY(seenDuringRun);
+        QVERIFY(mainDisabled);
+        QVERIFY(progressShown);
+        QCOMPARE(caption, QStringLiteral("Kelvra Tesmo run progress"));
+        QCOMPARE(begin, QStringLiteral("1"));
+        QCOMPARE(end, QStringLiteral("11"));
+        QCOMPARE(progress->runProgressBar->value(), 100);
+
+        QCOMPARE(DataRows(out), std::size_t{11});
+        QVERIFY(main->OutputCurrent);
+        QCOMPARE(main->PresentBox->text(), QStringLiteral("11"));
+        QVERIFY(main->isEnabled());
+        QVERIFY(!progress->isVisible());
+        QVERIFY(main->BtnRun->isEnabled());
+        // The states at the start of the run are kept for the periodic reset.
+        QCOMPARE(main->SavedStates[st::Cf].value, 220.0);
+        QVERIFY(m->stat[st::Cf].value != 220.0);
+    }
+
+    // The run leaves its rows, marks the output current and shows the error in the error
+    // window, with the file and line it came from.
+    void failedRunOpensErrorWindow() {
+        Prepare(11, 500, 6);
+        QString error;
+        bool memo1Hidden = false, memo1Disabled = false;
+        OnNextModal([&](QDialog* dialog) {
+            auto* trouble = qobject_cast<TFmTrouble*>(dialog);
+            QVERIFY(trouble);
+            error = trouble->MmError->toPlainText();
+            memo1Hidden = trouble->Memo1->isHidden();
+            memo1Disabled = !trouble->Memo1->isEnabled();
+            trouble->BtnOK->click();
+        });
+        main->BtnRun->click();
+        QVERIFY2(error.startsWith(QStringLiteral("Invalid numeric input")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("site.drr, line")), qPrintable(error));
+        QCOMPARE(error.count(QLatin1Char('\n')), 0);
+        QVERIFY(memo1Hidden);
+        QVERIFY(memo1Disabled);
+        QVERIFY(main->OutputCurrent);
+        QVERIFY(main->isEnabled());
+        QVERIFY(DataRows(out) >= 1);
+        QVERIFY(!m->DriverFile.IsOpen());
+        QVERIFY(!m->OutputFile.IsOpen());
+    }
+
+    // "Cancel" asks first; No lets the run go on, Yes ends it after the step in progress.
+    void cancelAfterConfirmation_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void cancelAfterConfirmation() {
+        QFETCH(bool, confirm);
+        Prepare(41);
+        msgs->Answer(confirm ? MsgResult::Yes : MsgResult::No);
+        QTimer::singleShot(0, [&] { t->app.FmProgress->BtnCancel->click(); });
+        main->BtnRun->click();
+        QCOMPARE(msgs->MessageTexts(),
+                 std::vector<std::string>{"Are you sure you want to abort this run?"});
+        QCOMPARE(msgs->shown.back().buttons, MsgButtons::YesNo);
+        QCOMPARE(msgs->shown.back().kind, MsgKind::Confirmation);
+        if (confirm) {
+            // Asked during the first step: the rows at 1 and 2, nothing more.
+            QCOMPARE(DataRows(out), std::size_t{2});
+            QCOMPARE(main->PresentBox->text(), QStringLiteral("2"));
+        } else {
+            QCOMPARE(DataRows(out), std::size_t{41});
+        }
+        QVERIFY(!m->CancelRun);
+        QVERIFY(main->OutputCurrent);
+    }
+
+    void outputDisplayAroundARun() {
+        auto fake = std::make_unique<FakeDisplay>();
+        FakeDisplay* display = fake.get();
+        t->app.FmDisplayData = std::move(fake);
+        main->ConnectWindows();
+        Prepare(5);
+        QVERIFY(!main->MIChart->isEnabled());
+
+        main->MIAutoChart->trigger();
+        QVERIFY(display->showAfterRun);
+        bool displayDisabled = false;
+        QTimer::singleShot(0, [&] { displayDisabled = !display->window.isEnabled(); });
+        main->BtnRun->click();
+        QVERIFY(displayDisabled);
+        QVERIFY(display->needsReload);
+        QVERIFY(!display->enabledWhenReloadSet);
+        QVERIFY(display->window.isEnabled());
+        QCOMPARE(display->fileName, out);
+        QCOMPARE(display->opened, 1);
+        QVERIFY(!display->openedAsTable);
+        QVERIFY(main->MIChart->isEnabled());
+        QVERIFY(main->MITable->isEnabled());
+        main->MITable->trigger();
+        QVERIFY(display->openedAsTable);
+
+        // A confirmed cancel means no chart afterwards.
+        display->opened = 0;
+        msgs->Answer(MsgResult::Yes);
+        QTimer::singleShot(0, [&] { t->app.FmProgress->BtnCancel->click(); });
+        main->BtnRun->click();
+        QVERIFY(!display->showAfterRun);
+        QCOMPARE(display->opened, 0);
+
+        // "At Time..." makes the display reload.
+        display->needsReload = false;
+        msgs->AnswerInput("3");
+        main->MIAtTime->trigger();
+        QVERIFY(display->needsReload);
+        QVERIFY(!main->MIChart->isEnabled());
+    }
+
+    void viewOutputFromFile() {
+        auto fake = std::make_unique<FakeDisplay>();
+        FakeDisplay* display = fake.get();
+        t->app.FmDisplayData = std::move(fake);
+        main->ConnectWindows();
+        QVERIFY(main->MIViewOutFile->isEnabled());
+        const std::string name = dir->File("old.out");
+        WriteBytes(name, "a\r\nb\r\n");
+        msgs->AnswerFile(name);
+        main->MIViewOutFile->trigger();
+        QCOMPARE(msgs->shown.back().dialog.title, std::string("Open Output File"));
+        QVERIFY(msgs->shown.back().dialog.fileMustExist);
+        QCOMPARE(display->fileName, name);
+        QVERIFY(display->needsReload);
+        QVERIFY(main->OutputCurrent);
+        QVERIFY(main->MIChart->isEnabled());
+    }
+};
+
+TESMO_UI_TEST_MAIN(MainRunTest)
+#include "mainrun_test.moc"
