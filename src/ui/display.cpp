@@ -1,0 +1,358 @@
+// The output display's window: controls, menu, the two modes and their layout, loading the
+// table and closing.
+#include "ui/display.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "ui/desktopapp.h"
+#include "ui/errorhandler.h"
+#include "ui/outputtablemodel.h"
+#include "ui/waitcursor.h"
+
+namespace tesmo {
+
+namespace {
+
+constexpr int kRightPanelWidth = 169;
+constexpr int kListItemHeight = 16;
+constexpr int kListColumnWidth = 200;
+
+QPushButton* Button(const QString& name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFixedSize(82, 25);
+    return button;
+}
+
+QAction* Item(QMenu* menu, const QString& name, const QString& text) {
+    auto* action = menu->addAction(text);
+    action->setObjectName(name);
+    return action;
+}
+
+}  // namespace
+
+TFmDisplayData* DisplayOf(DesktopApp& app) {
+    return dynamic_cast<TFmDisplayData*>(app.FmDisplayData.get());
+}
+
+TFmDisplayData::TFmDisplayData(DesktopApp& app)
+    : QDialog(nullptr), app_(app), table_(OutputTable::ForModel(app.model())) {
+    setObjectName(QStringLiteral("FmDisplayData"));
+    setWindowTitle(QStringLiteral("Model Output Display"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    tableModel_ = new OutputTableModel(table_, this);
+    BuildControls();
+    BuildMenu();
+    ConnectHandlers();
+    resize(811, 718);
+
+    // FormCreate. The chart's title and the table's header come with the controls.
+    SlotAssigned.fill(false);
+    FillListBox(LbxSeries);
+    IndependentSeries = "Time";
+    NeedsReload = true;
+    showAfterRun_ = false;
+}
+
+TFmDisplayData::~TFmDisplayData() = default;
+
+void TFmDisplayData::BuildControls() {
+    ChOutput = new OutputChart(QString::fromStdString(app_.model().ModelDef.ModelName), this);
+    ChOutput->setObjectName(QStringLiteral("ChOutput"));
+
+    SgModelOutput = new QTableView(this);
+    SgModelOutput->setObjectName(QStringLiteral("SgModelOutput"));
+    SgModelOutput->setModel(tableModel_);
+    SgModelOutput->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SgModelOutput->setShowGrid(true);
+    SgModelOutput->setWordWrap(false);
+    SgModelOutput->verticalHeader()->hide();
+    // Fixed row heights: the view then never measures the rows of a long table.
+    SgModelOutput->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    SgModelOutput->verticalHeader()->setDefaultSectionSize(SgModelOutput->fontMetrics().height() +
+                                                           6);
+    SgModelOutput->horizontalHeader()->setDefaultSectionSize(65);
+    SgModelOutput->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    SgModelOutput->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    QPalette grid = SgModelOutput->palette();
+    grid.setColor(QPalette::Base, grid.color(QPalette::Inactive, QPalette::Window));
+    SgModelOutput->setPalette(grid);
+    SgModelOutput->hide();
+
+    PnBottom = new QWidget(this);
+    PnBottom->setObjectName(QStringLiteral("PnBottom"));
+    PnBottomLeft = new QWidget(PnBottom);
+    PnBottomLeft->setObjectName(QStringLiteral("PnBottomLeft"));
+    PnBottomRight = new QWidget(PnBottom);
+    PnBottomRight->setObjectName(QStringLiteral("PnBottomRight"));
+    PnBottomRight->setFixedWidth(kRightPanelWidth);
+
+    LbDirections =
+        new QLabel(QStringLiteral(" Select a maximum of 10 series to plot."), PnBottomLeft);
+    LbDirections->setObjectName(QStringLiteral("LbDirections"));
+    LbxSeries = new QListWidget(PnBottomLeft);
+    LbxSeries->setObjectName(QStringLiteral("LbxSeries"));
+    LbxSeries->setSelectionMode(QAbstractItemView::MultiSelection);
+    LbxSeries->setFlow(QListView::TopToBottom);
+    LbxSeries->setWrapping(true);
+    LbxSeries->setResizeMode(QListView::Adjust);
+    LbxSeries->setUniformItemSizes(true);
+    LbDirections->setBuddy(LbxSeries);
+
+    RgValueType = new QGroupBox(QStringLiteral("Plot as"), PnBottomRight);
+    RgValueType->setObjectName(QStringLiteral("RgValueType"));
+    const QString choices[] = {QStringLiteral("&Actual Values (y)"),
+                               QStringLiteral("&Relative Change (y/y0)"),
+                               QStringLiteral("Cu&mmulative Change (y-y0)")};
+    auto* choiceLayout = new QVBoxLayout(RgValueType);
+    for (std::size_t i = 0; i < RbValueType.size(); ++i) {
+        RbValueType[i] = new QRadioButton(choices[i], RgValueType);
+        RbValueType[i]->setObjectName(QStringLiteral("RbValueType%1").arg(i));
+        choiceLayout->addWidget(RbValueType[i]);
+    }
+    RbValueType[0]->setChecked(true);
+
+    BtnUpdateChart =
+        Button(QStringLiteral("BtnUpdateChart"), QStringLiteral("&Update Chart"), PnBottomRight);
+    BtnUpdateChart->setDefault(true);
+    BtnClearSeries =
+        Button(QStringLiteral("BtnClearSeries"), QStringLiteral("Clear &Selection"), PnBottomRight);
+    BtnCloseDisplay =
+        Button(QStringLiteral("BtnCloseDisplay"), QStringLiteral("Close &Display"), PnBottomRight);
+    for (QPushButton* b : {BtnClearSeries, BtnCloseDisplay})
+        b->setAutoDefault(false);
+
+    auto* left = new QVBoxLayout(PnBottomLeft);
+    left->setContentsMargins(0, 2, 0, 0);
+    left->setSpacing(2);
+    left->addWidget(LbDirections);
+    left->addWidget(LbxSeries, 1);
+
+    // The upper half holds "Plot as"; the buttons sit centred in three equal bands below.
+    auto* right = new QVBoxLayout(PnBottomRight);
+    right->setContentsMargins(6, 2, 6, 0);
+    right->setSpacing(0);
+    right->addWidget(RgValueType, 3);
+    for (QPushButton* b : {BtnUpdateChart, BtnClearSeries, BtnCloseDisplay})
+        right->addWidget(b, 1, Qt::AlignCenter);
+
+    auto* bottom = new QHBoxLayout(PnBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    bottom->addWidget(PnBottomLeft, 1);
+    bottom->addWidget(PnBottomRight);
+
+    auto* all = new QVBoxLayout(this);
+    all->setContentsMargins(0, 0, 0, 0);
+    all->setSpacing(0);
+    all->addWidget(ChOutput, 1);
+    all->addWidget(SgModelOutput, 1);
+    all->addWidget(PnBottom);
+}
+
+void TFmDisplayData::BuildMenu() {
+    DisplayMenu = new QMenuBar(this);
+    DisplayMenu->setObjectName(QStringLiteral("DisplayMenu"));
+    layout()->setMenuBar(DisplayMenu);
+    MIWindow = DisplayMenu->addMenu(QStringLiteral("&Window"));
+    MINewFile = Item(MIWindow, QStringLiteral("MINewFile"), QStringLiteral("&New File"));
+    MICloseDisplay = Item(MIWindow, QStringLiteral("MICloseDisplay"), QStringLiteral("&Close"));
+    MIChart = DisplayMenu->addMenu(QStringLiteral("&Chart"));
+    MIChart->setObjectName(QStringLiteral("MIChart"));
+    MIXAxis = MIChart->addMenu(QStringLiteral("&X-axis"));
+    MIDefineX = Item(MIXAxis, QStringLiteral("MIDefineX"), QStringLiteral("&Define"));
+    MIScaleX = Item(MIXAxis, QStringLiteral("MIScaleX"), QStringLiteral("&Scale"));
+    MIYAxis = MIChart->addMenu(QStringLiteral("&Y-axis"));
+    MIDefineY = Item(MIYAxis, QStringLiteral("MIDefineY"), QStringLiteral("&Define"));
+    MIScaleY = Item(MIYAxis, QStringLiteral("MIScaleY"), QStringLiteral("&Scale"));
+    MIUpdateChart = Item(MIChart, QStringLiteral("MIUpdateChart"), QStringLiteral("&Update"));
+    MIPrintChart = Item(MIChart, QStringLiteral("MIPrintChart"), QStringLiteral("&Print"));
+    MIExport = Item(MIChart, QStringLiteral("MIExport"), QStringLiteral("&Export..."));
+    MIExport->setStatusTip(
+        QStringLiteral("Save the chart as a PNG picture or a PDF document, or the table as CSV"));
+}
+
+void TFmDisplayData::Handle(const std::function<void()>& handler) {
+    Guarded(app_.Messages(), handler);
+}
+
+void TFmDisplayData::ConnectHandlers() {
+    auto on = [this](QAction* action, std::function<void()> handler) {
+        connect(action, &QAction::triggered, this,
+                [this, handler = std::move(handler)] { Handle(handler); });
+    };
+    on(MINewFile, [this] { MINewFileClick(); });
+    on(MICloseDisplay, [this] { BtnCloseDisplayClick(); });
+    on(MIDefineX, [this] { ChooseSeries(MIDefineX); });
+    on(MIDefineY, [this] { ChooseSeries(MIDefineY); });
+    on(MIScaleX, [this] { ScaleClick(MIScaleX); });
+    on(MIScaleY, [this] { ScaleClick(MIScaleY); });
+    on(MIUpdateChart, [this] { BtnUpdateChartClick(); });
+    on(MIPrintChart, [this] { MIPrintChartClick(); });
+    on(MIExport, [this] { MIExportClick(); });
+    connect(BtnUpdateChart, &QPushButton::clicked, this,
+            [this] { Handle([this] { BtnUpdateChartClick(); }); });
+    connect(BtnClearSeries, &QPushButton::clicked, this,
+            [this] { Handle([this] { BtnClearSeriesClick(); }); });
+    connect(BtnCloseDisplay, &QPushButton::clicked, this,
+            [this] { Handle([this] { BtnCloseDisplayClick(); }); });
+}
+
+void TFmDisplayData::ShowModal(bool tableMode) {
+    TableMode = tableMode;
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+}
+
+void TFmDisplayData::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Handle([this] { FormShow(); });
+}
+
+void TFmDisplayData::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    Handle([this] { FormResize(); });
+}
+
+// Escape is the cancel button, "Close Display"; the close box (reject) keeps the reload.
+void TFmDisplayData::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Handle([this] { BtnCloseDisplayClick(); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFmDisplayData::FormShow() {
+    // The window is laid out for its mode even when the file cannot be read.
+    std::exception_ptr failure;
+    if (NeedsReload) {
+        try {
+            LoadOutputTable();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    FitListColumns(LbxSeries);
+
+    const bool chart = !TableMode;
+    SgModelOutput->setVisible(!chart);
+    SgModelOutput->setEnabled(!chart);
+    ChOutput->setVisible(chart);
+    ChOutput->setEnabled(chart);
+    MIChart->menuAction()->setVisible(chart);
+    MIChart->setEnabled(chart);
+    for (QWidget* w : std::initializer_list<QWidget*>{LbxSeries, LbDirections, RgValueType}) {
+        w->setVisible(chart);
+        w->setEnabled(chart);
+    }
+    BtnUpdateChart->setEnabled(chart);
+    // In the table's low panel only "Close Display" has room.
+    BtnUpdateChart->setVisible(chart);
+    BtnClearSeries->setVisible(chart);
+    LayOutBottomPanel();
+
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TFmDisplayData::LayOutBottomPanel() {
+    const int h = TableMode ? std::max(30, height() / 20) : height() / 3;
+    PnBottom->setFixedHeight(h);
+}
+
+void TFmDisplayData::FormResize() {
+    LayOutBottomPanel();
+    FitListColumns(LbxSeries);
+}
+
+void TFmDisplayData::FillListBox(QListWidget* list) const {
+    // Sorted as a list box sorts: alphabetically, ignoring case, duplicates kept.
+    QStringList names;
+    names.reserve(table_.ColumnCount());
+    for (int col = 0; col < table_.ColumnCount(); ++col)
+        names.append(QString::fromStdString(table_.Name(col)));
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    list->clear();
+    list->addItems(names);
+}
+
+int TFmDisplayData::FitListColumns(QListWidget* list) {
+    const int w = list == LbxSeries ? width() - PnBottomRight->width() : list->window()->width();
+    // Rounded to the nearest whole number, halves to even.
+    const int columns = std::max(1, static_cast<int>(std::nearbyint(w / double(kListColumnWidth))));
+    list->setProperty("Columns", columns);
+    const int available = list->viewport()->width() > 0 ? list->viewport()->width() : w;
+    list->setGridSize(QSize(std::max(1, available / columns), kListItemHeight));
+    return columns;
+}
+
+void TFmDisplayData::ClearSeriesSelection(QListWidget* list) {
+    for (QListWidgetItem* item : list->selectedItems()) {
+        const std::string name = item->text().toStdString();
+        const auto found = std::find(DependentSeries.begin(), DependentSeries.end(), name);
+        if (found != DependentSeries.end()) DependentSeries.erase(found);
+        item->setSelected(false);
+    }
+}
+
+void TFmDisplayData::ClearOutputTable() {
+    tableModel_->BeginReload();
+    table_.ClearRows();
+    tableModel_->EndReload();
+    NeedsReload = true;
+}
+
+void TFmDisplayData::LoadOutputTable() {
+    ClearOutputTable();
+    setWindowTitle(QStringLiteral("Model Output - File: ") +
+                   QString::fromStdString(OutputFileName));
+    WaitCursor wait;
+    tableModel_->BeginReload();
+    try {
+        ReadOutputTable(app_.model(), OutputFileName, table_);
+    } catch (...) {
+        tableModel_->EndReload();
+        throw;
+    }
+    tableModel_->EndReload();
+}
+
+void TFmDisplayData::BtnClearSeriesClick() {
+    ClearSeriesSelection(LbxSeries);
+}
+
+void TFmDisplayData::BtnCloseDisplayClick() {
+    NeedsReload = false;
+    reject();
+}
+
+void TFmDisplayData::ChooseSeries(QObject* sender) {
+    RedrawChart();
+    DefiningX = sender == MIDefineX;
+    if (app_.FmSeries) app_.FmSeries->exec();
+}
+
+void TFmDisplayData::ScaleClick(QObject* sender) {
+    RedrawChart();
+    DefiningX = sender == MIScaleX;
+    if (app_.DlgScale) app_.DlgScale->exec();
+}
+
+}  // namespace tesmo

@@ -1,0 +1,153 @@
+// The output display: one output file as a chart of up to ten series against a chosen
+// independent series, or as a table of every column. A modal window, opened maximised from the
+// main window's output menu and after a run; the axis dialog and the series chooser work on it.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/outputchart.h"
+#include "ui/outputdisplay.h"
+#include "ui/outputtable.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+
+namespace tesmo {
+
+class DesktopApp;
+class OutputTableModel;
+
+class TFmDisplayData : public QDialog, public IOutputDisplay {
+    Q_OBJECT
+
+  public:
+    static constexpr int kMaxSeries = 10;
+    // "Plot as": the values, their ratio to the first value, their difference from it.
+    enum ValueType { ActualValues = 0, RelativeChange = 1, CumulativeChange = 2 };
+
+    // FormCreate: the table's header, the series list and the defaults.
+    explicit TFmDisplayData(DesktopApp& app);
+    ~TFmDisplayData() override;
+
+    // --- what the main window and a run use --------------------------------------------
+    QWidget* Window() override { return this; }
+    void SetOutputFileName(const std::string& fileName) override { OutputFileName = fileName; }
+    void SetNeedsReload(bool needsReload) override { NeedsReload = needsReload; }
+    bool ShowAfterRun() const override { return showAfterRun_; }
+    void SetShowAfterRun(bool show) override { showAfterRun_ = show; }
+    void ShowModal(bool tableMode) override;
+
+    // --- window state ------------------------------------------------------------------
+    std::string OutputFileName;
+    std::string IndependentSeries = "Time";
+    std::vector<std::string> DependentSeries;  // at most kMaxSeries, in list order
+    bool DefiningX = false;  // the series chooser and the axis dialog act on the x axis
+    bool TableMode = false;
+    bool NeedsReload = true;
+    std::array<bool, 4> SlotAssigned{};  // calibration slots
+
+    // Run after "Update Chart" has redrawn the chart; the calibration panel refreshes its
+    // fields here.
+    std::function<void()> AfterUpdateChart;
+
+    // --- used by the axis dialog, the series chooser and the calibration panel ------------
+    void FillListBox(QListWidget* list) const;
+    std::string GetIndependentSeries() const { return IndependentSeries; }
+    void SetIndependentSeries(const std::string& name) { IndependentSeries = name; }
+    void ClearSeriesSelection(QListWidget* list);
+    // Columns of a list: one per 200 pixels of the width it has, at least one. Returns them.
+    int FitListColumns(QListWidget* list);
+    void ScaleAxis(ChartAxis axis, bool automatic, double min = 0.0, double max = 0.0,
+                   double increment = 0.0);
+    void SetAxisLogarithmic(ChartAxis axis, bool on);
+    // Reads OutputFileName into the table. A read error goes on to the caller, after the rows
+    // read before it are in the table.
+    void LoadOutputTable();
+    void ClearOutputTable();
+
+    // --- chart -----------------------------------------------------------------------------
+    void RedrawChart();
+    // The last column whose name is `name`, or -1.
+    int FindSeriesColumn(const std::string& name) const;
+    ValueType PlotAs() const;
+    const OutputTable& Table() const { return table_; }
+    OutputTableModel* TableModel() const { return tableModel_; }
+
+    // --- handlers --------------------------------------------------------------------------
+    void FormShow();
+    void FormResize();
+    void BtnUpdateChartClick();
+    void BtnClearSeriesClick();
+    void BtnCloseDisplayClick();
+    void ChooseSeries(QObject* sender);
+    void ScaleClick(QObject* sender);
+    void MINewFileClick();
+    void MIPrintChartClick();
+    void MIExportClick();
+
+    // --- controls --------------------------------------------------------------------------
+    OutputChart* ChOutput = nullptr;
+    QTableView* SgModelOutput = nullptr;
+    QWidget* PnBottom = nullptr;
+    QWidget* PnBottomLeft = nullptr;
+    QWidget* PnBottomRight = nullptr;
+    QLabel* LbDirections = nullptr;
+    QListWidget* LbxSeries = nullptr;
+    QGroupBox* RgValueType = nullptr;
+    std::array<QRadioButton*, 3> RbValueType{};
+    QPushButton* BtnUpdateChart = nullptr;
+    QPushButton* BtnClearSeries = nullptr;
+    QPushButton* BtnCloseDisplay = nullptr;
+
+    QMenuBar* DisplayMenu = nullptr;
+    QMenu* MIWindow = nullptr;
+    QAction* MINewFile = nullptr;
+    QAction* MICloseDisplay = nullptr;
+    QMenu* MIChart = nullptr;
+    QMenu* MIXAxis = nullptr;
+    QAction* MIDefineX = nullptr;
+    QAction* MIScaleX = nullptr;
+    QMenu* MIYAxis = nullptr;
+    QAction* MIDefineY = nullptr;
+    QAction* MIScaleY = nullptr;
+    QAction* MIUpdateChart = nullptr;
+    QAction* MIPrintChart = nullptr;
+    QAction* MIExport = nullptr;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void BuildControls();
+    void BuildMenu();
+    void ConnectHandlers();
+    void Handle(const std::function<void()>& handler);
+    void AddDependentSeries(const std::string& name);
+    void LayOutBottomPanel();
+    void ExportChartPicture(const std::string& fileName, bool pdf);
+    void ExportTable(const std::string& fileName);
+
+    DesktopApp& app_;
+    OutputTable table_;
+    OutputTableModel* tableModel_ = nullptr;
+    bool showAfterRun_ = false;
+};
+
+// The output display of the application, or null while there is none.
+TFmDisplayData* DisplayOf(DesktopApp& app);
+
+}  // namespace tesmo

@@ -1,0 +1,273 @@
+#include "ui/outputchart.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tesmo {
+
+namespace {
+
+struct SeriesLook {
+    QCPScatterStyle::ScatterShape shape;
+    QColor fill;
+    QColor outline;
+};
+
+// Series 1 .. 10.
+const SeriesLook kLooks[OutputChart::kSeriesCount] = {
+    {QCPScatterStyle::ssSquare, QColor(255, 0, 0), QColor(255, 0, 0)},
+    {QCPScatterStyle::ssCircle, QColor(0, 128, 0), QColor(0, 128, 0)},
+    {QCPScatterStyle::ssTriangle, QColor(0, 128, 192), QColor(0, 128, 192)},
+    {QCPScatterStyle::ssCross, QColor(0, 0, 255), QColor(0, 0, 255)},
+    {QCPScatterStyle::ssTriangleInverted, QColor(128, 0, 64), QColor(128, 0, 64)},
+    {QCPScatterStyle::ssTriangle, QColor(128, 255, 128), QColor(128, 255, 128)},
+    {QCPScatterStyle::ssCircle, QColor(128, 255, 255), QColor(128, 255, 255)},
+    {QCPScatterStyle::ssDiamond, QColor(128, 128, 0), QColor(128, 0, 64)},
+    {QCPScatterStyle::ssSquare, QColor(255, 128, 0), QColor(255, 128, 0)},
+    {QCPScatterStyle::ssTriangleInverted, QColor(128, 0, 64), QColor(64, 128, 128)},
+};
+
+// A marker reaches 2 pixels to each side of its point.
+constexpr double kMarkerSize = 5.0;
+
+struct MaskParts {
+    bool grouped = false;
+    int minDecimals = 0;
+    int maxDecimals = 0;
+};
+
+MaskParts ParseMask(const QString& mask) {
+    MaskParts parts;
+    const qsizetype point = mask.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? mask : mask.left(point);
+    parts.grouped = whole.contains(QLatin1Char(','));
+    if (point >= 0) {
+        for (QChar c : mask.mid(point + 1)) {
+            if (c == QLatin1Char('0')) {
+                ++parts.minDecimals;
+                ++parts.maxDecimals;
+            } else if (c == QLatin1Char('#')) {
+                ++parts.maxDecimals;
+            }
+        }
+    }
+    return parts;
+}
+
+// Labels by a display mask; a fixed increment, when set, is the step between labels.
+class MaskTicker : public QCPAxisTicker {
+  public:
+    explicit MaskTicker(QString mask, double increment)
+        : mask_(std::move(mask)), increment_(increment) {}
+
+  protected:
+    QString getTickLabel(double tick, const QLocale& locale, QChar, int) override {
+        return FormatFloatMask(tick, mask_, locale);
+    }
+    double getTickStep(const QCPRange& range) override {
+        // Thousands of labels would be drawn for a step far below the range.
+        if (increment_ > 0 && range.size() / increment_ <= 1000) return increment_;
+        return QCPAxisTicker::getTickStep(range);
+    }
+
+  private:
+    QString mask_;
+    double increment_;
+};
+
+class MaskLogTicker : public QCPAxisTickerLog {
+  public:
+    explicit MaskLogTicker(QString mask) : mask_(std::move(mask)) {}
+
+  protected:
+    QString getTickLabel(double tick, const QLocale& locale, QChar, int) override {
+        return FormatFloatMask(tick, mask_, locale);
+    }
+
+  private:
+    QString mask_;
+};
+
+}  // namespace
+
+QString FormatFloatMask(double value, const QString& mask, const QLocale& locale) {
+    const MaskParts parts = ParseMask(mask);
+    QLocale shown = locale;
+    shown.setNumberOptions(parts.grouped ? QLocale::DefaultNumberOptions
+                                         : QLocale::OmitGroupSeparator);
+    QString text = shown.toString(value, 'f', parts.maxDecimals);
+    if (parts.maxDecimals > parts.minDecimals) {
+        const QString point = shown.decimalPoint();
+        const qsizetype at = text.lastIndexOf(point);
+        if (at >= 0) {
+            qsizetype end = text.size();
+            const qsizetype keep = at + point.size() + parts.minDecimals;
+            while (end > keep && text[end - 1] == QLatin1Char('0'))
+                --end;
+            if (end == at + point.size()) end = at;
+            text.truncate(end);
+        }
+    }
+    // A value that rounds to zero is shown without a sign.
+    const QString minus = shown.negativeSign();
+    if (text.startsWith(minus)) {
+        bool allZero = true;
+        for (QChar c : text.mid(minus.size()))
+            if (c.isDigit() && c != QLatin1Char('0')) allZero = false;
+        if (allZero) text.remove(0, minus.size());
+    }
+    return text;
+}
+
+OutputChart::OutputChart(const QString& title, QWidget* parent) : QCustomPlot(parent) {
+    // Title above; below it the plot and, at its right, the legend over free room.
+    plotLayout()->insertRow(0);
+    title_ = new QCPTextElement(this, title, QFont(font().family(), font().pointSize() + 2));
+    plotLayout()->addElement(0, 0, title_);
+    QCPAxisRect* rect = axisRect();
+    plotLayout()->take(rect);
+    auto* body = new QCPLayoutGrid;
+    plotLayout()->addElement(1, 0, body);
+    body->addElement(0, 0, rect);
+    auto* side = new QCPLayoutGrid;
+    body->addElement(0, 1, side);
+    body->setColumnStretchFactor(1, 0.01);
+    rect->insetLayout()->take(legend);
+    side->addElement(0, 0, legend);
+    side->addElement(1, 0, new QCPLayoutElement(this));
+    side->setRowStretchFactor(0, 0.01);
+    side->setMinimumSize(kSideWidth, 0);
+    side->setMargins(QMargins(0, 10, 6, 0));
+    legend->setVisible(true);
+    legend->setFillOrder(QCPLegend::foRowsFirst);
+
+    xAxis->setLabel(QStringLiteral("Time"));
+    for (int i = 0; i < kSeriesCount; ++i) {
+        QCPGraph* graph = addGraph(xAxis, yAxis);
+        const SeriesLook& look = kLooks[i];
+        graph->setLineStyle(QCPGraph::lsNone);
+        graph->setAntialiasedScatters(false);
+        graph->setScatterStyle(
+            QCPScatterStyle(look.shape, QPen(look.outline), QBrush(look.fill), kMarkerSize));
+        graph->setName(QStringLiteral("Series%1").arg(i + 1));
+        graphs_[static_cast<std::size_t>(i)] = graph;
+    }
+    ClearSeries();
+    ApplyTicker(ChartAxis::X);
+    ApplyTicker(ChartAxis::Y);
+    yAxis->setRange(0.0, 1.0);
+}
+
+void OutputChart::ClearSeries() {
+    for (int i = 1; i <= kSeriesCount; ++i) {
+        Series(i)->data()->clear();
+        SetSeriesActive(i, false);
+    }
+}
+
+void OutputChart::SetSeriesActive(int i, bool active) {
+    QCPGraph* graph = Series(i);
+    graph->setVisible(active);
+    if (active) {
+        graph->addToLegend();
+    } else {
+        graph->removeFromLegend();
+    }
+}
+
+bool OutputChart::SeriesActive(int i) const {
+    return Series(i)->visible();
+}
+
+void OutputChart::ApplyTicker(ChartAxis axis) {
+    const AxisState& s = State(axis);
+    const QString mask = QString::fromLatin1(axis == ChartAxis::X ? kBottomMask : kLeftMask);
+    QCPAxis* a = Axis(axis);
+    if (s.logarithmic) {
+        a->setTicker(QSharedPointer<QCPAxisTicker>(new MaskLogTicker(mask)));
+    } else {
+        a->setTicker(QSharedPointer<QCPAxisTicker>(new MaskTicker(mask, s.increment)));
+    }
+}
+
+void OutputChart::ScaleAxis(ChartAxis axis, bool automatic, double min, double max,
+                            double increment) {
+    AxisState& s = State(axis);
+    if (!automatic) {
+        s.automatic = false;
+        s.increment = increment;
+        ApplyTicker(axis);
+        Axis(axis)->setRange(min, max);
+    } else if (axis == ChartAxis::X) {
+        s.automatic = true;
+        RecomputeAutomaticRange();
+    } else {
+        ScaleValueAxisToPoints();
+    }
+}
+
+void OutputChart::RecomputeAutomaticRange() {
+    if (!x_.automatic) return;
+    bool found = false;
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (QCPGraph* graph : graphs_) {
+        if (!graph->visible() || graph->data()->isEmpty()) continue;
+        bool ok = false;
+        const QCPRange r = graph->getKeyRange(ok, x_.logarithmic ? QCP::sdPositive : QCP::sdBoth);
+        if (!ok) continue;
+        found = true;
+        lo = std::min(lo, r.lower);
+        hi = std::max(hi, r.upper);
+    }
+    if (!found) return;
+    if (hi <= lo) {
+        // A single x value still needs a range around it.
+        const double half = lo == 0.0 ? 1.0 : std::fabs(lo) * 0.05;
+        lo -= half;
+        hi += half;
+    }
+    xAxis->setRange(lo, hi);
+}
+
+void OutputChart::ScaleValueAxisToPoints() {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (QCPGraph* graph : graphs_) {
+        if (!graph->visible()) continue;
+        for (const QCPGraphData& point : *graph->data()) {
+            lo = std::min(lo, point.value);
+            hi = std::max(hi, point.value);
+        }
+    }
+    if (lo > hi) lo = hi = 0.0;  // nothing plotted
+    if (lo > 0) lo = 0.0;
+    if (hi <= lo) hi = lo + std::max(1.0, std::fabs(lo) * 0.1);
+    yAxis->setRange(lo, hi);
+}
+
+void OutputChart::SetAxisLogarithmic(ChartAxis axis, bool on) {
+    State(axis).logarithmic = on;
+    Axis(axis)->setScaleType(on ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+    ApplyTicker(axis);
+}
+
+bool OutputChart::AxisLogarithmic(ChartAxis axis) const {
+    return State(axis).logarithmic;
+}
+
+bool OutputChart::AxisAutomatic(ChartAxis axis) const {
+    return State(axis).automatic;
+}
+
+double OutputChart::AxisIncrement(ChartAxis axis) const {
+    return State(axis).increment;
+}
+
+QPixmap OutputChart::Picture(int width, int height) {
+    return toPixmap(width, height);
+}
+
+}  // namespace tesmo

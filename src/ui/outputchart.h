@@ -1,0 +1,77 @@
+// The chart of the output display: ten point series with their own markers and colours, a
+// title, a legend, titled axes with number masks, and the axis settings that the axis dialog
+// reads and writes (automatic or fixed range, increment, linear or logarithmic).
+#pragma once
+
+#include <qcustomplot.h>
+#include <QString>
+
+class QLocale;
+
+namespace tesmo {
+
+enum class ChartAxis { X, Y };
+
+// A number as a display mask shows it: "#,##0.0" (thousands grouped, one decimal) or
+// "####0.#####" (up to five decimals, trailing zeros dropped), with the user's separators.
+QString FormatFloatMask(double value, const QString& mask, const QLocale& locale);
+
+class OutputChart : public QCustomPlot {
+    Q_OBJECT
+
+  public:
+    static constexpr int kSeriesCount = 10;
+    // The masks of the axis labels.
+    static constexpr const char* kBottomMask = "#,##0.0";
+    static constexpr const char* kLeftMask = "####0.#####";
+    // Width kept free at the right of the chart, below the legend, for a panel of controls
+    // that sits on the chart.
+    static constexpr int kSideWidth = 125;
+
+    explicit OutputChart(const QString& title, QWidget* parent = nullptr);
+
+    // Series 1 .. kSeriesCount.
+    QCPGraph* Series(int i) const { return graphs_[static_cast<std::size_t>(i - 1)]; }
+    // Empties every series and leaves it out of the plot and the legend.
+    void ClearSeries();
+    // An active series is drawn and listed in the legend.
+    void SetSeriesActive(int i, bool active);
+    bool SeriesActive(int i) const;
+
+    QCPTextElement* Title() const { return title_; }
+    QCPAxis* Axis(ChartAxis axis) const { return axis == ChartAxis::X ? xAxis : yAxis; }
+
+    // Not automatic: the range becomes min .. max and `increment` the step between labels
+    // (0 lets the chart choose). Automatic, x axis: the axis follows the points plotted.
+    // Automatic, y axis: the range runs from the smaller of 0 and the smallest plotted value
+    // to the largest; the axis itself stays fixed to that range.
+    void ScaleAxis(ChartAxis axis, bool automatic, double min = 0.0, double max = 0.0,
+                   double increment = 0.0);
+    void SetAxisLogarithmic(ChartAxis axis, bool on);
+    bool AxisLogarithmic(ChartAxis axis) const;
+    bool AxisAutomatic(ChartAxis axis) const;
+    double AxisIncrement(ChartAxis axis) const;
+    // For an automatic x axis: its range from the points now plotted.
+    void RecomputeAutomaticRange();
+
+    // The chart drawn at the given size (its present size when 0), for pictures and printing.
+    QPixmap Picture(int width = 0, int height = 0);
+
+  private:
+    struct AxisState {
+        bool automatic = false;
+        double increment = 0.0;
+        bool logarithmic = false;
+    };
+    AxisState& State(ChartAxis axis) { return axis == ChartAxis::X ? x_ : y_; }
+    const AxisState& State(ChartAxis axis) const { return axis == ChartAxis::X ? x_ : y_; }
+    void ApplyTicker(ChartAxis axis);
+    void ScaleValueAxisToPoints();
+
+    std::array<QCPGraph*, kSeriesCount> graphs_{};
+    QCPTextElement* title_ = nullptr;
+    AxisState x_{true, 0.0, false};
+    AxisState y_{false, 0.0, false};
+};
+
+}  // namespace tesmo
