@@ -125,22 +125,29 @@ QWidget* TFmOptions::BuildRunPage() {
     EdSSTime = Field("EdSSTime", page);
     LblSSTime = Label("LblSSTime", QStringLiteral("T&ime to check steady state"), page, EdSSTime);
 
-    auto* steady = new QGridLayout;
-    steady->setContentsMargins(44, 0, 0, 0);
-    steady->addWidget(LblSSCriteria, 0, 0);
-    steady->addWidget(EdSSCriteria, 0, 1);
-    steady->addWidget(LblSSTime, 1, 0);
-    steady->addWidget(EdSSTime, 1, 1);
-    steady->setColumnStretch(2, 1);
+    // The special-run options, indented under their radio button, fields in one column.
+    auto* special = new QGridLayout;
+    special->setContentsMargins(24, 0, 0, 0);
+    special->setHorizontalSpacing(6);
+    special->addWidget(CbRepeatDrivers, 0, 0, 1, 2);
+    special->addWidget(EdRepeatDriveTime, 0, 2);
+    special->addWidget(LblTimeUnit2, 0, 3);
+    special->addWidget(CbResetStates, 1, 0, 1, 2);
+    special->addWidget(EdResetStateTime, 1, 2);
+    special->addWidget(LblTimeUnit1, 1, 3);
+    special->addWidget(BtnOpenStates, 2, 1, Qt::AlignLeft);
+    special->addWidget(CbRuntoSS, 3, 0, 1, 2);
+    special->addWidget(LblSSCriteria, 4, 1);
+    special->addWidget(EdSSCriteria, 4, 2);
+    special->addWidget(LblSSTime, 5, 1);
+    special->addWidget(EdSSTime, 5, 2);
+    special->setColumnMinimumWidth(0, 20);
+    special->setColumnStretch(4, 1);
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(RbNormalRun);
     layout->addWidget(RbSpecialRun);
-    layout->addLayout(Row({CbRepeatDrivers, EdRepeatDriveTime, LblTimeUnit2}, 24));
-    layout->addLayout(Row({CbResetStates, EdResetStateTime, LblTimeUnit1}, 24));
-    layout->addLayout(Row({BtnOpenStates}, 44));
-    layout->addLayout(Row({CbRuntoSS}, 24));
-    layout->addLayout(steady);
+    layout->addLayout(special);
     layout->addStretch(1);
     return page;
 }
