@@ -29,6 +29,10 @@ class TFmAbout : public QDialog {
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* BtnOK = nullptr;
 
+  public slots:
+    // "OK" is also the cancel button: Escape closes the box with the same result.
+    void reject() override { accept(); }
+
   protected:
     // For windows derived from the about box: the controls are made, the layout is theirs.
     struct OwnLayout {};
