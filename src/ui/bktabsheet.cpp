@@ -48,7 +48,8 @@ TbkTabSheet::TbkTabSheet(QWidget* owner)
 
     // Left to right on the panel: Label2, Label1, Label3.
     auto* labels = new QHBoxLayout(Panel);
-    labels->setContentsMargins(kSymbolLeft, kLabelTop, 8, kLabelTop);
+    const int frame = Panel->frameWidth();
+    labels->setContentsMargins(kSymbolLeft - frame, kLabelTop - frame, 8, kLabelTop - frame);
     labels->setSpacing(0);
     Label2->setFixedWidth(kValueLeft - kSymbolLeft);
     Label1->setFixedWidth(kUnitsLeft - kValueLeft);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace tesmo {
@@ -119,9 +120,28 @@ QItemSelectionModel::SelectionFlags CellGrid::selectionCommand(const QModelIndex
     return QTableWidget::selectionCommand(index, event);
 }
 
+bool CellGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (!QTableWidget::edit(index, trigger, event)) return false;
+    if (QWidget* editor = indexWidget(index)) {
+        editor->removeEventFilter(this);
+        editor->installEventFilter(this);
+    }
+    return true;
+}
+
+bool CellGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) enterPressed_ = true;
+    }
+    return QTableWidget::eventFilter(watched, event);
+}
+
 void CellGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    if (enterMovesOn_ && hint == QAbstractItemDelegate::SubmitModelCache)
+    // The view also submits an editor when the current row changes; only Enter moves on.
+    if (enterMovesOn_ && enterPressed_ && hint == QAbstractItemDelegate::SubmitModelCache)
         hint = QAbstractItemDelegate::EditNextItem;
+    enterPressed_ = false;
     QTableWidget::closeEditor(editor, hint);
 }
 

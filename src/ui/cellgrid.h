@@ -36,6 +36,8 @@ class CellGrid : public QTableWidget {
 
     bool Selectable(int row, int column) const;
 
+    using QTableWidget::edit;
+
   signals:
     // A mouse press on a cell that may not be selected; the press changes nothing else.
     void RuledOutCellPressed(int row, int column, QPoint position);
@@ -48,6 +50,8 @@ class CellGrid : public QTableWidget {
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     QItemSelectionModel::SelectionFlags selectionCommand(
         const QModelIndex& index, const QEvent* event = nullptr) const override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   protected slots:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -58,6 +62,7 @@ class CellGrid : public QTableWidget {
 
     bool alwaysShowEditor_ = false;
     bool enterMovesOn_ = false;
+    bool enterPressed_ = false;  // the open editor is being closed by Enter
 };
 
 }  // namespace tesmo

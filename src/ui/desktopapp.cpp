@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 
 #include "ui/aboutbox.h"
+#include "ui/dataform.h"
 #include "ui/mainform.h"
 #include "ui/options.h"
+#include "ui/params.h"
 #include "ui/progressbar.h"
 #include "ui/tesmoapplication.h"
 #include "ui/trouble.h"
@@ -32,8 +34,8 @@ void DesktopApp::CreateWindows() {
     FmOptions = std::make_unique<TFmOptions>(*this);
     // DlgScale: axis-scale dialog.
     // DlgReload: reload dialog.
-    // FmParameter: parameter editor.
-    // DataForm: state-variable and process tables.
+    FmParameter = std::make_unique<TFmParameter>(*this);
+    DataForm = std::make_unique<TDataForm>(*this);
     // FmNote: driver editor.
     // FmDisplayData: output display.
     FmAbout = std::make_unique<TFmAbout>(*this);

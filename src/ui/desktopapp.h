@@ -14,6 +14,8 @@ namespace tesmo {
 
 class TMainForm;
 class TFmOptions;
+class TFmParameter;
+class TDataForm;
 class TFmAbout;
 class TFmTrouble;
 class TFmProgress;
@@ -38,11 +40,11 @@ class DesktopApp {
     // null; the main window keeps the menu items that would open it disabled.
     std::unique_ptr<TMainForm> MainForm;
     std::unique_ptr<TFmOptions> FmOptions;
-    std::unique_ptr<QDialog> DlgScale;     // axis scale of the output chart
-    std::unique_ptr<QDialog> DlgReload;    // reload parameters and states from the file
-    std::unique_ptr<QDialog> FmParameter;  // parameter editor
-    std::unique_ptr<QDialog> DataForm;     // state-variable and process tables
-    std::unique_ptr<QDialog> FmNote;       // driver editor
+    std::unique_ptr<QDialog> DlgScale;          // axis scale of the output chart
+    std::unique_ptr<QDialog> DlgReload;         // reload parameters and states from the file
+    std::unique_ptr<TFmParameter> FmParameter;  // parameter editor
+    std::unique_ptr<TDataForm> DataForm;        // state-variable and process tables
+    std::unique_ptr<QDialog> FmNote;            // driver editor
     std::unique_ptr<IOutputDisplay> FmDisplayData;
     std::unique_ptr<TFmAbout> FmAbout;
     std::unique_ptr<QDialog> FmSeries;  // series chooser of the output chart

@@ -18,12 +18,14 @@
 #include <QVBoxLayout>
 
 #include "ui/aboutbox.h"
+#include "ui/dataform.h"
 #include "ui/desktopapp.h"
 #include "ui/errorhandler.h"
 #include "ui/exitwatch.h"
 #include "ui/gradientbackground.h"
 #include "ui/localenumbers.h"
 #include "ui/options.h"
+#include "ui/params.h"
 
 namespace tesmo {
 
@@ -373,7 +375,7 @@ void TMainForm::MIParametersClick() {
 
 void TMainForm::MIStateVariablesClick() {
     if (!app_.DataForm) return;
-    app_.DataForm->exec();
+    app_.DataForm->ShowStates();
     UpdateMainForm();
 }
 

@@ -10,6 +10,7 @@
 
 #include "model/exceptions.h"
 #include "run/stepchecks.h"
+#include "ui/dataform.h"
 #include "ui/desktopapp.h"
 #include "ui/localenumbers.h"
 #include "ui/mainform.h"
@@ -313,7 +314,7 @@ void TFmOptions::MEDiscreteStepExit() {
 }
 
 void TFmOptions::BtnOpenStatesClick() {
-    if (app_.DataForm) app_.DataForm->exec();
+    if (app_.DataForm) app_.DataForm->ShowStates();
     UpdateFmRunOptions();
 }
 

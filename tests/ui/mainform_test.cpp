@@ -79,8 +79,7 @@ class MainFormTest : public QObject {
         QVERIFY(!main->PresentBox->isEnabled());
         QVERIFY(main->font().bold());
         // Windows still to be built: their items exist, disabled, saying why.
-        for (QAction* item : {main->MIParameters, main->MIStateVariables, main->MIDrivers,
-                              main->MIEditDriver, main->MIViewOutFile}) {
+        for (QAction* item : {main->MIDrivers, main->MIEditDriver, main->MIViewOutFile}) {
             QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
             QVERIFY2(item->toolTip().contains(QStringLiteral("not available yet")),
                      qPrintable(item->text()));
