@@ -102,7 +102,13 @@ void TbkTabBar::paintEvent(QPaintEvent* event) {
     for (int i = 0; i < static_cast<int>(rects_.size()); ++i) {
         if (i != active) drawOne(i);
     }
-    if (active >= 0) drawOne(active);
+    if (active >= 0) {
+        drawOne(active);
+        // The selected tab stands out by its size and a dark outline.
+        painter.setPen(palette().color(QPalette::Shadow));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(TabRect(active).adjusted(0, 0, -1, -1));
+    }
 }
 
 void TbkTabBar::mousePressEvent(QMouseEvent* event) {

@@ -78,7 +78,11 @@ void CellGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CellGrid::focusInEvent(QFocusEvent* event) {
+    // Without a current cell the view would make the first selectable one current, scrolled
+    // out of sight perhaps; the user picks the cell instead.
+    choosingFirstCell_ = true;
     QTableWidget::focusInEvent(event);
+    choosingFirstCell_ = false;
     if (!alwaysShowEditor_ || state() == QAbstractItemView::EditingState) return;
     const QModelIndex current = currentIndex();
     if (Selectable(current) && (current.flags() & Qt::ItemIsEditable)) edit(current);
@@ -102,6 +106,7 @@ QModelIndex CellGrid::NextSelectable(const QModelIndex& from, bool forward) cons
 
 QModelIndex CellGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
     const QModelIndex current = currentIndex();
+    if (choosingFirstCell_ && !current.isValid()) return {};
     if (cursorAction == MoveNext || cursorAction == MovePrevious)
         return NextSelectable(current, cursorAction == MoveNext);
     const QModelIndex target = QTableWidget::moveCursor(cursorAction, modifiers);

@@ -63,6 +63,7 @@ class CellGrid : public QTableWidget {
     bool alwaysShowEditor_ = false;
     bool enterMovesOn_ = false;
     bool enterPressed_ = false;  // the open editor is being closed by Enter
+    bool choosingFirstCell_ = false;
 };
 
 }  // namespace tesmo

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -140,6 +141,11 @@ bool TDataForm::CheckBoxState(int row, int column) const {
 }
 
 int TDataForm::ShowStates() {
+    FillStates();
+    return exec();
+}
+
+void TDataForm::FillStates() {
     Model& m = app_.model();
     snapshot_ = m.stat;
     setWindowTitle(QStringLiteral("State Variables"));
@@ -173,9 +179,12 @@ int TDataForm::ShowStates() {
     BtnOK->setVisible(true);
     BtnOK->setEnabled(true);
     BtnCancel->setText(QStringLiteral("&Cancel"));
-    grid->setCurrentCell(0, kValue);
+    // No cell is current until the user picks a value, so the window opens at the left, with
+    // the check boxes in sight.
+    grid->setCurrentIndex(QModelIndex());
+    grid->scrollToTop();
+    grid->horizontalScrollBar()->setValue(0);
     grid->setFocus();
-    return exec();
 }
 
 void TDataForm::ShowProcess(QWidget* over) {

@@ -26,6 +26,8 @@ class TDataForm : public QDialog {
 
     // Fills the grid with the state table and shows the window modally; the dialog's result.
     int ShowStates();
+    // ShowStates without the showing: snapshot, caption, grid, sizes and buttons.
+    void FillStates();
     // Fills the grid with the process table and shows the window without blocking. `over` is
     // the (modal) window it is opened from; the table stays usable beside it.
     void ShowProcess(QWidget* over);

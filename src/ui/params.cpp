@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 #include "model/exceptions.h"
@@ -14,6 +15,7 @@
 #include "model/symbols.h"
 #include "run/calculateprocesses.h"
 #include "ui/bkpagecontrol.h"
+#include "ui/bktabbar.h"
 #include "ui/bktabsheet.h"
 #include "ui/cellgrid.h"
 #include "ui/dataform.h"
@@ -27,6 +29,9 @@ namespace tesmo {
 namespace {
 
 enum Column { kSymbol = 0, kName = 1, kValue = 2, kUnits = 3 };
+
+// Height left to a page below the tabs: its panel and a few rows of its grid.
+constexpr int kPageRoom = 230;
 
 struct TabColours {
     QColor tab;
@@ -105,7 +110,11 @@ TFmParameter::TFmParameter(DesktopApp& app) : QDialog(nullptr), app_(app) {
     all->setSpacing(0);
     all->addWidget(PageControl, 1);
     all->addWidget(Panel1);
-    resize(582, 529);
+    // 582 x 529 holds four tabs to a row at the classic 8-point font; with a larger font the
+    // window grows so that four still fit in a row and the page keeps room for its grid.
+    const int width = std::max(582, 4 * PageControl->TabWidth() + 12);
+    const int tabs = PageControl->TabBar()->HeightForWidth(width);
+    resize(width, std::max(529, tabs + kPageRoom + Panel1->height()));
 
     IMessageService& messages = app_.Messages();
     connect(BtnUpdateProc, &QPushButton::clicked, this,

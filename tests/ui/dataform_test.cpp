@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "model/catalogue_index.h"
@@ -101,10 +102,11 @@ class DataFormTest : public QObject {
             QCOMPARE(form->AdvStringGrid1GetAlignment(0), Qt::AlignHCenter);
             QCOMPARE(form->AdvStringGrid1GetAlignment(1), Qt::AlignHCenter);
             // Only the value column can be selected, and only it is editable.
-            QCOMPARE(grid->currentIndex(), Index(0, 4));
+            QVERIFY(!grid->currentIndex().isValid());  // opened at the left, check boxes in sight
+            QCOMPARE(grid->horizontalScrollBar()->value(), 0);
             ClickCell(5, 2);
             ClickCell(5, 3);
-            QCOMPARE(grid->currentIndex(), Index(0, 4));
+            QVERIFY(!grid->currentIndex().isValid());
             ClickCell(5, 4);
             QCOMPARE(grid->currentIndex(), Index(5, 4));
             QVERIFY(!(grid->item(5, 3)->flags() & Qt::ItemIsEditable));

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     std::vector<tesmo::Shot> shots;
     tesmo::AddMainWindowShots(shots);
     tesmo::AddOptionsShots(shots);
+    tesmo::AddParameterShots(shots);
     tesmo::AddSmallWindowShots(shots);
 
     int failures = 0;

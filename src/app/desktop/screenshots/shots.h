@@ -21,6 +21,7 @@ struct Shot {
 // One function per group of windows; main() calls them all in start-up order.
 void AddMainWindowShots(std::vector<Shot>& shots);
 void AddOptionsShots(std::vector<Shot>& shots);
+void AddParameterShots(std::vector<Shot>& shots);
 void AddSmallWindowShots(std::vector<Shot>& shots);
 
 }  // namespace tesmo
