@@ -26,12 +26,14 @@ TestApp::TestApp() : messages(nullptr), app(MakeScripted(messages)) {}
 void OnNextModal(std::function<void(QDialog*)> act) {
     auto* timer = new QTimer;
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
+    // Gives up after a while, so a dialog that never came cannot be acted on by a later test.
+    auto ticksLeft = std::make_shared<int>(2000);
+    QObject::connect(timer, &QTimer::timeout, [timer, ticksLeft, act = std::move(act)] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
+        if ((!dialog || !dialog->isVisible()) && --*ticksLeft > 0) return;
         timer->stop();
         timer->deleteLater();
-        act(dialog);
+        if (dialog && dialog->isVisible()) act(dialog);
     });
     timer->start();
 }

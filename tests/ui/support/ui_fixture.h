@@ -32,7 +32,8 @@ struct TestApp {
     DesktopApp app;
 };
 
-// Calls `act` with the next modal dialog as soon as it is shown (act must close it). Returns
+// Calls `act` with the next modal dialog as soon as it is shown (act must close it); gives up
+// after about ten seconds. Returns
 // at once; the dialog is handled from the event loop that the modal window runs.
 void OnNextModal(std::function<void(QDialog*)> act);
 
