@@ -78,10 +78,20 @@ class MainFormTest : public QObject {
         QCOMPARE(main->PresentBox->text(), QStringLiteral("0"));
         QVERIFY(!main->PresentBox->isEnabled());
         QVERIFY(main->font().bold());
-        // Windows still to be built: their items exist, disabled, saying why.
-        for (QAction* item : {main->MIDrivers, main->MIEditDriver, main->MIViewOutFile}) {
-            QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
-            QVERIFY2(item->toolTip().contains(QStringLiteral("not available yet")),
+        // An item whose window exists is enabled; one whose window is still to be built is
+        // there, disabled, saying why.
+        DesktopApp& app = t->app;
+        const std::pair<QAction*, bool> items[] = {
+            {main->MIParameters, app.FmParameter != nullptr},
+            {main->MIStateVariables, app.DataForm != nullptr},
+            {main->MIDrivers, app.FmNote != nullptr},
+            {main->MIEditDriver, app.FmNote != nullptr},
+            {main->MIViewOutFile, app.FmDisplayData != nullptr},
+            {main->MIAutoChart, app.FmDisplayData != nullptr},
+        };
+        for (const auto& [item, exists] : items) {
+            QVERIFY2(item->isEnabled() == exists, qPrintable(item->text()));
+            QVERIFY2(exists || item->toolTip().contains(QStringLiteral("not available yet")),
                      qPrintable(item->text()));
         }
         QCOMPARE(main->MIAutoChart->statusTip(),
