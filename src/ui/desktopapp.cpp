@@ -4,10 +4,13 @@
 
 #include "ui/aboutbox.h"
 #include "ui/dataform.h"
+#include "ui/display.h"
 #include "ui/mainform.h"
 #include "ui/options.h"
 #include "ui/params.h"
 #include "ui/progressbar.h"
+#include "ui/scaledlg.h"
+#include "ui/seriesform.h"
 #include "ui/tesmoapplication.h"
 #include "ui/trouble.h"
 
@@ -32,14 +35,14 @@ DesktopApp::~DesktopApp() {
 void DesktopApp::CreateWindows() {
     MainForm = std::make_unique<TMainForm>(*this);
     FmOptions = std::make_unique<TFmOptions>(*this);
-    // DlgScale: axis-scale dialog.
+    DlgScale = std::make_unique<TDlgScale>(*this);
     // DlgReload: reload dialog.
     FmParameter = std::make_unique<TFmParameter>(*this);
     DataForm = std::make_unique<TDataForm>(*this);
     // FmNote: driver editor.
-    // FmDisplayData: output display.
+    FmDisplayData = std::make_unique<TFmDisplayData>(*this);
     FmAbout = std::make_unique<TFmAbout>(*this);
-    // FmSeries: series chooser.
+    FmSeries = std::make_unique<TFmSeries>(*this);
     FmTrouble = std::make_unique<TFmTrouble>(*this);
     FmProgress = std::make_unique<TFmProgress>(*this);
     // FmParamList: parameter chooser.

@@ -33,7 +33,8 @@ constexpr int kListColumnWidth = 200;
 QPushButton* Button(const QString& name, const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
-    button->setFixedSize(82, 25);
+    // At least the classic size; wider where the platform's font needs it.
+    button->setMinimumSize(82, 25);
     return button;
 }
 
@@ -86,7 +87,10 @@ void TFmDisplayData::BuildControls() {
     SgModelOutput->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     SgModelOutput->verticalHeader()->setDefaultSectionSize(SgModelOutput->fontMetrics().height() +
                                                            6);
-    SgModelOutput->horizontalHeader()->setDefaultSectionSize(65);
+    // Wide enough for any value with 6 significant digits, as 65 pixels were in the classic
+    // font.
+    SgModelOutput->horizontalHeader()->setDefaultSectionSize(std::max(
+        65, SgModelOutput->fontMetrics().horizontalAdvance(QStringLiteral("-0.000123457")) + 12));
     SgModelOutput->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     SgModelOutput->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     QPalette grid = SgModelOutput->palette();
@@ -100,7 +104,7 @@ void TFmDisplayData::BuildControls() {
     PnBottomLeft->setObjectName(QStringLiteral("PnBottomLeft"));
     PnBottomRight = new QWidget(PnBottom);
     PnBottomRight->setObjectName(QStringLiteral("PnBottomRight"));
-    PnBottomRight->setFixedWidth(kRightPanelWidth);
+    PnBottomRight->setMinimumWidth(kRightPanelWidth);
 
     LbDirections =
         new QLabel(QStringLiteral(" Select a maximum of 10 series to plot."), PnBottomLeft);

@@ -136,9 +136,10 @@ OutputChart::OutputChart(const QString& title, QWidget* parent) : QCustomPlot(pa
     body->setColumnStretchFactor(1, 0.01);
     rect->insetLayout()->take(legend);
     side->addElement(0, 0, legend);
-    side->addElement(1, 0, new QCPLayoutElement(this));
+    auto* room = new QCPLayoutElement(this);
+    room->setMinimumSize(kSideWidth, 0);
+    side->addElement(1, 0, room);
     side->setRowStretchFactor(0, 0.01);
-    side->setMinimumSize(kSideWidth, 0);
     side->setMargins(QMargins(0, 10, 6, 0));
     legend->setVisible(true);
     legend->setFillOrder(QCPLegend::foRowsFirst);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "model/exceptions.h"
 #include "ui/desktopapp.h"
@@ -26,7 +27,9 @@ namespace {
 QLineEdit* Field(const QString& name, int width, QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(name);
-    field->setFixedWidth(width);
+    // Room for a six-digit value in the platform's font.
+    field->setFixedWidth(
+        std::max(width, field->fontMetrics().horizontalAdvance(QStringLiteral("-0.0001234")) + 12));
     return field;
 }
 

@@ -30,7 +30,7 @@ TFmSeries::TFmSeries(DesktopApp& app) : QDialog(nullptr), app_(app) {
     PnBottom->setFixedHeight(37);
     BtnClearSelection = new QPushButton(QStringLiteral("Clear Selection"), PnBottom);
     BtnClearSelection->setObjectName(QStringLiteral("BtnClearSelection"));
-    BtnClearSelection->setFixedSize(80, 24);
+    BtnClearSelection->setMinimumSize(80, 24);
     BtnClearSelection->setAutoDefault(false);
     OKBtn = new QPushButton(QStringLiteral("OK"), PnBottom);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     tesmo::AddMainWindowShots(shots);
     tesmo::AddOptionsShots(shots);
     tesmo::AddParameterShots(shots);
+    tesmo::AddDisplayShots(shots);
     tesmo::AddSmallWindowShots(shots);
 
     int failures = 0;

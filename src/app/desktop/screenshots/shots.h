@@ -22,6 +22,7 @@ struct Shot {
 void AddMainWindowShots(std::vector<Shot>& shots);
 void AddOptionsShots(std::vector<Shot>& shots);
 void AddParameterShots(std::vector<Shot>& shots);
+void AddDisplayShots(std::vector<Shot>& shots);
 void AddSmallWindowShots(std::vector<Shot>& shots);
 
 }  // namespace tesmo

@@ -1,0 +1,99 @@
+// The output display in chart and table mode, the axis dialog and the series chooser, on four
+// years of the example site (run here into a scratch folder from examples/, so the pictures
+// show a real run; the program is started from the source folder).
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <exception>
+
+#include "fileio/paramfile.h"
+#include "model/model.h"
+#include "run/observer.h"
+#include "run/simulation.h"
+#include "screenshots/shots.h"
+#include "ui/desktopapp.h"
+#include "ui/display.h"
+#include "ui/scaledlg.h"
+#include "ui/seriesform.h"
+
+namespace tesmo {
+
+namespace {
+
+// Written once for all shots; empty when the example site is not there.
+const std::string& ExampleOutput() {
+    static QTemporaryDir folder;
+    static const std::string file = [] {
+        const std::string out = folder.filePath(QStringLiteral("newyork.out")).toStdString();
+        try {
+            Model m;
+            double residual = 0.0;
+            ReadParamFile(m, "examples/newyork.par", m.ModelDef.NumParameters, m.par,
+                          m.ModelDef.NumStates, m.stat, residual);
+            m.StartTime = 1;
+            m.StopTime = 1462;
+            statearray saved;
+            IRunObserver quiet;
+            RunSimulation(m, "examples/newyork.drr", out, saved, quiet);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "screenshots: no example run: %s\n", e.what());
+        }
+        return out;
+    }();
+    return file;
+}
+
+// The display with three series of similar size plotted, not yet shown.
+TFmDisplayData& PlottedDisplay(DesktopApp& app) {
+    TFmDisplayData& display = *DisplayOf(app);
+    display.OutputFileName = ExampleOutput();
+    display.TableMode = false;
+    display.resize(1100, 760);
+    display.FormShow();
+    for (const char* name : {"Leaf Area Index", "NPP: daily", "Temp. Soil mean daily"}) {
+        const auto items =
+            display.LbxSeries->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+        if (!items.isEmpty()) items.first()->setSelected(true);
+    }
+    display.BtnUpdateChartClick();
+    return display;
+}
+
+QWidget* Chart(DesktopApp& app) {
+    TFmDisplayData& display = PlottedDisplay(app);
+    display.show();
+    return &display;
+}
+
+QWidget* Table(DesktopApp& app) {
+    TFmDisplayData& display = *DisplayOf(app);
+    display.OutputFileName = ExampleOutput();
+    display.TableMode = true;
+    display.resize(1100, 760);
+    display.show();
+    return &display;
+}
+
+QWidget* AxisDialog(DesktopApp& app) {
+    PlottedDisplay(app).DefiningX = false;
+    app.DlgScale->show();
+    return app.DlgScale.get();
+}
+
+QWidget* SeriesChooser(DesktopApp& app, bool x) {
+    PlottedDisplay(app).DefiningX = x;
+    app.FmSeries->show();
+    return app.FmSeries.get();
+}
+
+}  // namespace
+
+void AddDisplayShots(std::vector<Shot>& shots) {
+    shots.push_back({"TFmDisplayData-Chart", Chart});
+    shots.push_back({"TFmDisplayData-Table", Table});
+    shots.push_back({"TDlgScale", AxisDialog});
+    shots.push_back({"TFmSeries-X", [](DesktopApp& app) { return SeriesChooser(app, true); }});
+    shots.push_back({"TFmSeries-Y", [](DesktopApp& app) { return SeriesChooser(app, false); }});
+}
+
+}  // namespace tesmo
