@@ -364,6 +364,54 @@ class DisplayTest : public QObject {
         QCOMPARE(Keys(d->ChOutput->Series(1)), (std::vector<double>{11, 12}));
     }
 
+    // The whole road: a run from the main window with "AutoChart" opens the chart on the
+    // run's output, read afresh; "Table" then shows the same rows.
+    void aRunWithAutoChartOpensTheChart() {
+        TMainForm& main = *t->app.MainForm;
+        const std::string par = dir->File("site.par");
+        const std::string drr = dir->File("site.drr");
+        const std::string out = dir->File("site.out");
+        WriteSiteFiles(par, drr, 1, 40);
+        for (auto [box, name] : {std::pair{main.ParamBox, par}, std::pair{main.DriverBox, drr},
+                                 std::pair{main.OutputBox, out}}) {
+            box->setText(QString::fromStdString(name));
+        }
+        main.ChooseParamFile(main.ParamBox);
+        main.ChooseDriver(main.DriverBox);
+        main.ChooseOutputFile(main.OutputBox);
+        main.MEStopTime->setText(QStringLiteral("31"));
+        main.MEStopTime->setModified(true);
+        main.MEStopTimeExit();
+        QVERIFY(main.MIViewOutFile->isEnabled() && main.MIAutoChart->isEnabled());
+        main.MIAutoChart->trigger();
+        QVERIFY(d->ShowAfterRun());
+
+        int rows = -1;
+        bool chartMode = false;
+        bool enabled = false;
+        OnNextModal([&](QDialog* dialog) {
+            rows = d->TableModel()->rowCount();
+            chartMode = dialog == d && d->ChOutput->isVisible();
+            enabled = d->isEnabled();
+            d->BtnCloseDisplay->click();
+        });
+        main.BtnRun->click();
+        QCOMPARE(d->OutputFileName, out);
+        QCOMPARE(rows, 31);  // days 1 to 31
+        QVERIFY(chartMode);
+        QVERIFY(enabled);
+        QVERIFY(main.MIChart->isEnabled() && main.MITable->isEnabled());
+
+        OnNextModal([&](QDialog*) {
+            rows = d->TableModel()->rowCount();
+            chartMode = d->ChOutput->isVisible();
+            d->close();
+        });
+        main.MITable->trigger();
+        QCOMPARE(rows, 31);
+        QVERIFY(!chartMode);
+    }
+
     void printingWithoutAPrinterSaysSo() {
         if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("this machine has a printer");
         d->MIPrintChartClick();
