@@ -86,6 +86,8 @@ void TFmSeries::resizeEvent(QResizeEvent* event) {
 void TFmSeries::FormShow() {
     TFmDisplayData& display = Display();
     display.FillListBox(LbxChooseSeries);
+    // Columns first, so that the chosen series is scrolled into view where it will stay.
+    FormResize();
     if (display.DefiningX) {
         setWindowTitle(QStringLiteral("Independent Axis - Choose one series."));
         LbxChooseSeries->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -109,8 +111,9 @@ void TFmSeries::FormShow() {
         const int n = std::min(LbxChooseSeries->count(), display.LbxSeries->count());
         for (int i = 0; i < n; ++i)
             LbxChooseSeries->item(i)->setSelected(display.LbxSeries->item(i)->isSelected());
+        const QList<QListWidgetItem*> chosen = LbxChooseSeries->selectedItems();
+        if (!chosen.isEmpty()) LbxChooseSeries->scrollToItem(chosen.first());
     }
-    FormResize();
 }
 
 void TFmSeries::FormResize() {
