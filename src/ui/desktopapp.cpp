@@ -6,9 +6,12 @@
 #include "ui/dataform.h"
 #include "ui/display.h"
 #include "ui/mainform.h"
+#include "ui/note.h"
 #include "ui/options.h"
+#include "ui/paramlist.h"
 #include "ui/params.h"
 #include "ui/progressbar.h"
+#include "ui/reloaddlg.h"
 #include "ui/scaledlg.h"
 #include "ui/seriesform.h"
 #include "ui/tesmoapplication.h"
@@ -30,22 +33,21 @@ DesktopApp::~DesktopApp() {
 }
 
 // The start-up order. The main window fills the times while it is created, and the options
-// dialog reads the model's time unit, so these two come first. Each window still to be built
-// is created here, in its place in this list.
+// dialog reads the model's time unit, so these two come first.
 void DesktopApp::CreateWindows() {
     MainForm = std::make_unique<TMainForm>(*this);
     FmOptions = std::make_unique<TFmOptions>(*this);
     DlgScale = std::make_unique<TDlgScale>(*this);
-    // DlgReload: reload dialog.
+    DlgReload = std::make_unique<TDlgReload>(*this);
     FmParameter = std::make_unique<TFmParameter>(*this);
     DataForm = std::make_unique<TDataForm>(*this);
-    // FmNote: driver editor.
+    FmNote = std::make_unique<TFmNote>(*this);
     FmDisplayData = std::make_unique<TFmDisplayData>(*this);
     FmAbout = std::make_unique<TFmAbout>(*this);
     FmSeries = std::make_unique<TFmSeries>(*this);
     FmTrouble = std::make_unique<TFmTrouble>(*this);
     FmProgress = std::make_unique<TFmProgress>(*this);
-    // FmParamList: parameter chooser.
+    FmParamList = std::make_unique<TFmParamList>(*this);
     MainForm->ConnectWindows();
 }
 

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "ui/calibrate.h"
 #include "ui/desktopapp.h"
 #include "ui/errorhandler.h"
 #include "ui/outputtablemodel.h"
@@ -75,6 +76,8 @@ TFmDisplayData::~TFmDisplayData() = default;
 void TFmDisplayData::BuildControls() {
     ChOutput = new OutputChart(QString::fromStdString(app_.model().ModelDef.ModelName), this);
     ChOutput->setObjectName(QStringLiteral("ChOutput"));
+    pnCalibrate = new TCalibratePanel(app_, *this, ChOutput);
+    AfterUpdateChart = [this] { pnCalibrate->refreshMeParCalibrate(); };
 
     SgModelOutput = new QTableView(this);
     SgModelOutput->setObjectName(QStringLiteral("SgModelOutput"));
@@ -189,6 +192,8 @@ void TFmDisplayData::BuildMenu() {
     MIExport = Item(MIChart, QStringLiteral("MIExport"), QStringLiteral("&Export..."));
     MIExport->setStatusTip(
         QStringLiteral("Save the chart as a PNG picture or a PDF document, or the table as CSV"));
+    // The chart menu is hidden in table mode; the table's export is reached from here.
+    MIWindow->insertAction(MICloseDisplay, MIExport);
 }
 
 void TFmDisplayData::Handle(const std::function<void()>& handler) {

@@ -28,6 +28,7 @@ namespace tesmo {
 
 class DesktopApp;
 class OutputTableModel;
+class TCalibratePanel;
 
 class TFmDisplayData : public QDialog, public IOutputDisplay {
     Q_OBJECT
@@ -99,6 +100,7 @@ class TFmDisplayData : public QDialog, public IOutputDisplay {
 
     // --- controls --------------------------------------------------------------------------
     OutputChart* ChOutput = nullptr;
+    TCalibratePanel* pnCalibrate = nullptr;  // on the chart, anchored to its bottom right
     QTableView* SgModelOutput = nullptr;
     QWidget* PnBottom = nullptr;
     QWidget* PnBottomLeft = nullptr;

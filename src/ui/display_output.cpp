@@ -22,6 +22,9 @@ const char* const kNoPrinter =
     "chart as a PNG picture or a PDF document.";
 const char* const kExportFilter =
     "PNG picture (*.png)|*.png|PDF document (*.pdf)|*.pdf|CSV table (*.csv)|*.csv";
+// The same kinds with the table's first, for an export from table mode.
+const char* const kTableExportFilter =
+    "CSV table (*.csv)|*.csv|PNG picture (*.png)|*.png|PDF document (*.pdf)|*.pdf";
 const char* const kUnknownExportKind =
     "Choose a file name ending in .png or .pdf for the chart, or .csv for the table.";
 
@@ -77,14 +80,16 @@ void TFmDisplayData::MIPrintChartClick() {
 void TFmDisplayData::MIExportClick() {
     FileDialogSpec dialog;
     dialog.title = "Export Chart or Table";
-    dialog.defaultExt = "png";
-    dialog.filter = kExportFilter;
+    // A table is exported as CSV, a chart as a picture, unless the user names another kind.
+    const char* const ext = TableMode ? "csv" : "png";
+    dialog.defaultExt = ext;
+    dialog.filter = TableMode ? kTableExportFilter : kExportFilter;
     dialog.confirmOverwrite = true;
     dialog.pathMustExist = true;
     if (!OutputFileName.empty()) {
         const QFileInfo output(QString::fromStdString(OutputFileName));
         dialog.initialDir = output.absolutePath().toStdString();
-        dialog.initialName = output.completeBaseName().toStdString() + ".png";
+        dialog.initialName = output.completeBaseName().toStdString() + "." + ext;
     }
     const auto chosen = app_.Messages().SaveFileName(dialog);
     if (!chosen) return;

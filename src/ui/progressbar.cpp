@@ -1,6 +1,6 @@
 #include "ui/progressbar.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -48,6 +48,9 @@ TFmProgress::TFmProgress(DesktopApp& app) : QDialog(nullptr), app_(app) {
 TFmProgress::~TFmProgress() = default;
 
 void TFmProgress::Start() {
+    // A run started from a modal window (the calibration panel on the output display) would
+    // leave "Cancel" blocked beneath that window unless this one is modal too.
+    setWindowModality(QApplication::activeModalWidget() ? Qt::ApplicationModal : Qt::NonModal);
     show();
     adjustSize();
     if (const QWidget* owner = app_.MainForm.get()) {
