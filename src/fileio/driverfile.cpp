@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -34,12 +35,62 @@ int ClampedCount(int n) {
     return std::clamp(n, 0, kDriverCapacity);
 }
 
-// Reopens the file at its start and skips the two header lines.
-void Rewind(TextFile& f) {
+// Reopens the file at its start and skips the two header lines; the remembered rows are
+// expected again from the first.
+void Rewind(Model& m) {
+    TextFile& f = m.DriverFile;
     if (f.Path().empty()) f.FailAt(kFileNotOpen, 0);
     f.OpenRead(f.Path());
     f.SkipLine();
     f.SkipLine();
+    m.DriverRows.next = 0;
+}
+
+// Takes the row expected next from the memo when the file's text ahead is that row's text.
+bool TakeRememberedRow(TextFile& f, DriverRowMemo& memo, int n, double& time, DriverTable& table) {
+    const std::size_t row = memo.next;
+    if (row >= memo.ends.size()) return false;
+    const std::size_t begin = row == 0 ? 0 : memo.ends[row - 1];
+    const std::size_t length = memo.ends[row] - begin;
+    const std::string_view ahead = f.Buffered();
+    if (length == 0 || ahead.size() < length ||
+        std::memcmp(ahead.data(), memo.text.data() + begin, length) != 0) {
+        return false;
+    }
+    f.SkipBuffered(length, memo.lineEnds[row]);
+    const double* numbers = memo.numbers.data() + row * static_cast<std::size_t>(n + 1);
+    time = numbers[0];
+    for (int i = 1; i <= n; ++i)
+        table[i].value = numbers[i];
+    ++memo.next;
+    return true;
+}
+
+// Keeps a row just read from `text` (the buffered text before it was read; `refills` and
+// `line` from then, too). Only a row read whole from the buffer, ending with its line end, can
+// be recognised by its text alone: reading it looked at nothing beyond.
+void RememberRow(const TextFile& f, DriverRowMemo& memo, std::string_view text,
+                 unsigned long refills, long line, int n, double time,
+                 const std::array<double, kDriverCapacity + 1>& values) {
+    const std::size_t length = text.size() - f.Buffered().size();
+    const bool keep = f.Refills() == refills && length > 0 && length <= text.size() &&
+                      text[length - 1] == '\n' &&
+                      memo.text.size() + length <= DriverRowMemo::kMaxText;
+    const std::size_t row = memo.next;
+    ++memo.next;
+    if (!keep && row < memo.ends.size() && memo.ends[row] == (row == 0 ? 0 : memo.ends[row - 1])) {
+        return;  // a row that could not be kept the last time either
+    }
+    // From here on the file differs from what was read before, or it is read for the first time.
+    memo.ends.resize(row);
+    memo.lineEnds.resize(row);
+    memo.numbers.resize(row * static_cast<std::size_t>(n + 1));
+    memo.text.resize(row == 0 ? 0 : memo.ends[row - 1]);
+    if (keep) memo.text.append(text.substr(0, length));
+    memo.ends.push_back(memo.text.size());
+    memo.lineEnds.push_back(f.LineNumber() - line);
+    memo.numbers.push_back(time);
+    memo.numbers.insert(memo.numbers.end(), values.begin() + 1, values.begin() + 1 + n);
 }
 
 }  // namespace
@@ -47,6 +98,7 @@ void Rewind(TextFile& f) {
 bool OpenDriverFile(Model& m, const std::string& fileName, int numDrivers, const DriverTable& drive,
                     bool forWriting) {
     TextFile& f = m.DriverFile;
+    m.DriverRows.Clear();
     if (!forWriting) {
         std::error_code ec;
         if (!std::filesystem::exists(fileName, ec)) {
@@ -85,7 +137,7 @@ void GetCurrentDrivers(Model& m, DriverTable& table, double time) {
     };
 
     if (m.PrevDriverTime == 0.0 && m.NextDriverTime == 0.0) {
-        Rewind(m.DriverFile);
+        Rewind(m);
         ReadDriverLine(m, m.NextDriverTime, n, m.NextDriverRow);
         m.PrevDriverTime = m.NextDriverTime;
         m.PrevDriverRow = m.NextDriverRow;
@@ -120,6 +172,16 @@ bool ReadDriverLine(Model& m, double& time, int numDrivers, DriverTable& table) 
     TextFile& f = m.DriverFile;
     if (f.Eof()) return false;
     const int n = ClampedCount(numDrivers);
+    DriverRowMemo& memo = m.DriverRows;
+    if (memo.numDrivers != n) {
+        memo.Clear();
+        memo.numDrivers = n;
+    }
+    if (TakeRememberedRow(f, memo, n, time, table)) return true;
+
+    const std::string_view text = f.Buffered();
+    const unsigned long refills = f.Refills();
+    const long line = f.LineNumber();
     // Read into a scratch row first, so that a bad number leaves the caller's row as it was.
     std::array<double, kDriverCapacity + 1> values{};
     const double t = f.ReadNumber(1);
@@ -138,6 +200,7 @@ bool ReadDriverLine(Model& m, double& time, int numDrivers, DriverTable& table) 
     time = t;
     for (int i = 1; i <= n; ++i)
         table[i].value = values[static_cast<std::size_t>(i)];
+    RememberRow(f, memo, text, refills, line, n, t, values);
     return true;
 }
 
@@ -155,6 +218,7 @@ bool WriteDriverFile(Model& m, double time, int numDrivers, const DriverTable& t
 }
 
 void CloseDriverFile(Model& m) {
+    m.DriverRows.Clear();
     m.DriverFile.Close();
 }
 

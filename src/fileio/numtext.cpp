@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <system_error>
 
 namespace tesmo {
@@ -64,82 +63,85 @@ std::string FixedMantissa(double v, int significant, int expDigits, bool& negati
     return out;
 }
 
-// Powers of ten in extended precision, 10^k for k in [kMinPow10, kMaxPow10]: enough to bring
-// any finite double into [1e12, 1e13).
-constexpr int kMinPow10 = -300;
-constexpr int kMaxPow10 = 340;
+// 10^k for k in [-kPow10Reach, kPow10Reach], each the double nearest to it.
+constexpr int kPow10Reach = 308;
 
-const std::array<long double, kMaxPow10 - kMinPow10 + 1>& Pow10Table() {
+const double* Pow10Doubles() {
     static const auto table = [] {
-        std::array<long double, kMaxPow10 - kMinPow10 + 1> t{};
-        for (int k = kMinPow10; k <= kMaxPow10; ++k)
-            t[static_cast<std::size_t>(k - kMinPow10)] =
-                std::pow(10.0L, static_cast<long double>(k));
+        std::array<double, 2 * kPow10Reach + 1> t{};
+        char text[8] = "1e";
+        for (int k = -kPow10Reach; k <= kPow10Reach; ++k) {
+            const char* end = std::to_chars(text + 2, text + sizeof text, k).ptr;
+            std::from_chars(text, end, t[static_cast<std::size_t>(k + kPow10Reach)]);
+        }
         return t;
     }();
-    return table;
+    return table.data() + kPow10Reach;
 }
 
 // |v| rounded to 13 significant digits: digits in [1e12, 1e13) and the decimal exponent of the
-// first one. Extended precision leaves an error far below 1e-5 in the last place, so the result
-// is the exactly rounded one unless the value lies within 1e-4 of a rounding tie; then it gives
-// up (false) and the caller asks the exact, slower library routine, as it does for subnormal
-// numbers. Output files hold hundreds of numbers per row, which is why this shortcut exists.
+// first one. Output files hold hundreds of numbers per row, which is why this shortcut exists.
+//
+// y = |v| x 10^k in double precision is off from the exact product by at most two roundings
+// (the power and the product), less than 2^-52 of y < 1e13, so less than 0.0023. Whenever y lies
+// farther than kTieMargin from a point halfway between two integers, the integer nearest to y
+// is therefore the exactly rounded result. Otherwise (about one value in a hundred), and for
+// subnormal numbers and powers beyond the table, it gives up (false) and the caller asks the
+// exact, slower library routine.
+constexpr double kTieMargin = 1.0 / 256;
+
 bool Fast13Digits(double v, uint64_t& digits, int& exponent) {
-    if constexpr (std::numeric_limits<long double>::digits < 64) {
-        return false;
-    } else {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-        if (biased == 0 || biased == 0x7ff) return false;
-        // floor(log10 |v|), or one less.
-        int e = static_cast<int>(std::floor((biased - 1023) * 0.30102999566398120));
-        const long double a = std::fabs(static_cast<long double>(v));
-        const auto& pow10 = Pow10Table();
-        long double y = 0;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const int k = 12 - e;
-            if (k < kMinPow10 || k > kMaxPow10) return false;
-            y = a * pow10[static_cast<std::size_t>(k - kMinPow10)];
-            if (y >= 1e13L) {
-                ++e;
-            } else if (y < 1e12L) {
-                --e;
-            } else {
-                break;
-            }
-        }
-        if (y < 1e12L || y >= 1e13L) return false;
-        // Adding and taking away 2^63 leaves an integer (the last place of the sum is 1), and
-        // stays clear of the slow conversion of extended precision to an integer. Whatever the
-        // rounding mode, a remainder well inside (-0.5, 0.5) proves it is the nearest one.
-        const long double nearest = (y + 0x1p63L) - 0x1p63L;
-        const long double rest = y - nearest;
-        if (std::fabs(rest) > 0.5L - 1e-4L) return false;
-        digits = static_cast<uint64_t>(static_cast<double>(nearest));  // below 2^53: exact
-        if (digits == 10000000000000ULL) {
-            digits = 1000000000000ULL;
-            ++e;
-        }
-        exponent = e;
-        return true;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    if (biased == 0 || biased == 0x7ff) return false;
+    // floor(log10(2^e2)) = floor(e2 x log10 2), which is floor(log10 |v|) or one less.
+    int e = ((biased - 1023) * 78913) >> 18;
+    const double a = std::fabs(v);
+    const double* pow10 = Pow10Doubles();
+    double y = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int k = 12 - e;
+        if (k < -kPow10Reach || k > kPow10Reach) return false;
+        y = a * pow10[k];
+        if (y < 1e13) break;
+        ++e;
     }
+    if (y < 1e12 || y >= 1e13) return false;
+    // Adding and taking away 2^52 leaves an integer (the last place of the sum is 1); y - nearest
+    // is exact. Whatever the rounding mode, a remainder well inside (-0.5, 0.5) proves that it is
+    // the nearest one.
+    const double nearest = (y + 0x1p52) - 0x1p52;
+    const double rest = y - nearest;
+    if (std::fabs(rest) > 0.5 - kTieMargin) return false;
+    digits = static_cast<uint64_t>(nearest);  // below 2^44: exact
+    if (digits == 10000000000000ULL) {
+        digits = 1000000000000ULL;
+        ++e;
+    }
+    exponent = e;
+    return true;
 }
 
-// Writes `value` (below 10^(2*pairs)) as exactly 2*pairs digits.
-char* WriteDigitPairs(char* out, uint32_t value, int pairs) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    for (int k = pairs - 1; k >= 0; --k) {
-        const uint32_t pair = value % 100;
-        value /= 100;
-        out[2 * k] = kPairs[2 * pair];
-        out[2 * k + 1] = kPairs[2 * pair + 1];
-    }
-    return out + 2 * pairs;
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes `value` (below 100) as two digits.
+char* WriteTwoDigits(char* out, uint32_t value) {
+    std::memcpy(out, kDigitPairs + 2 * value, 2);
+    return out + 2;
+}
+
+// Writes `value` (below 10^6) as exactly six digits.
+char* WriteSixDigits(char* out, uint32_t value) {
+    const uint32_t high = value / 10000;
+    const uint32_t rest = value - high * 10000;
+    const uint32_t middle = rest / 100;
+    out = WriteTwoDigits(out, high);
+    out = WriteTwoDigits(out, middle);
+    return WriteTwoDigits(out, rest - middle * 100);
 }
 
 }  // namespace
@@ -156,11 +158,15 @@ char* FormatSci13To(char* out, double v) {
         const std::string text = NonFinite(v);
         return std::copy(text.begin(), text.end(), out);
     }
-    if (v == 0.0) v = 0.0;  // no "-0"
+    if (v == 0.0) {  // a quarter of a model's output; no "-0"
+        static constexpr char kZero[] = "0.000000000000E+000";
+        std::memcpy(out, kZero, sizeof kZero - 1);
+        return out + (sizeof kZero - 1);
+    }
     uint64_t digits = 0;
     int exponent = 0;
     char buf[40];
-    if (v != 0.0 && !Fast13Digits(v, digits, exponent)) {
+    if (!Fast13Digits(v, digits, exponent)) {
         // Exactly rounded by the library: "-d.dddddddddddde+XX".
         const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 12);
         const char* p = buf;
@@ -171,19 +177,18 @@ char* FormatSci13To(char* out, double v) {
     }
     if (v < 0) *out++ = '-';
     // d.dddddd dddddd: the first digit, the point, then two groups of six.
-    const auto high = static_cast<uint32_t>(digits / 1000000);  // 7 digits
-    const auto low = static_cast<uint32_t>(digits % 1000000);
-    *out++ = static_cast<char>('0' + high / 1000000);
+    const auto first = static_cast<uint32_t>(digits / 1000000000000);
+    const uint64_t fraction = digits - uint64_t{first} * 1000000000000;
+    *out++ = static_cast<char>('0' + first);
     *out++ = '.';
-    out = WriteDigitPairs(out, high % 1000000, 3);
-    out = WriteDigitPairs(out, low, 3);
+    out = WriteSixDigits(out, static_cast<uint32_t>(fraction / 1000000));
+    out = WriteSixDigits(out, static_cast<uint32_t>(fraction % 1000000));
     *out++ = 'E';
     *out++ = exponent < 0 ? '-' : '+';
-    unsigned e = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
-    *out++ = static_cast<char>('0' + e / 100);
-    *out++ = static_cast<char>('0' + e / 10 % 10);
-    *out++ = static_cast<char>('0' + e % 10);
-    return out;
+    const auto e = static_cast<uint32_t>(exponent < 0 ? -exponent : exponent);  // below 400
+    const uint32_t hundreds = e / 100;
+    *out++ = static_cast<char>('0' + hundreds);
+    return WriteTwoDigits(out, e - hundreds * 100);
 }
 
 std::string FormatSci13(double v) {
@@ -226,7 +231,69 @@ std::string FormatGeneral(double v, int digits) {
     return out;
 }
 
+namespace {
+
+// Powers of ten that are exact doubles.
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Appends the digits from p on to significand; returns where they end and counts them.
+const char* ReadDigits(const char* p, const char* end, uint64_t& significand, int& count) {
+    for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p) {
+        significand = significand * 10 + static_cast<unsigned>(*p - '0');
+        ++count;
+    }
+    return p;
+}
+
+}  // namespace
+
+const char* ParseUsualNumber(const char* p, const char* end, double& value) {
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    if (p == end || static_cast<unsigned>(*p - '0') > 9) return nullptr;
+    uint64_t significand = 0;
+    int digits = 0;
+    p = ReadDigits(p, end, significand, digits);
+    int fractionDigits = 0;
+    if (p != end && *p == '.') p = ReadDigits(p + 1, end, significand, fractionDigits);
+    // Up to 19 digits cannot wrap around; up to 2^53 the significand is an exact double.
+    if (digits + fractionDigits > 19 || significand > (uint64_t{1} << 53)) return nullptr;
+    int exponent = 0;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool expNegative = false;
+        if (p != end && (*p == '+' || *p == '-')) {
+            expNegative = *p == '-';
+            ++p;
+        }
+        const char* const expStart = p;
+        for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p)
+            exponent = exponent * 10 + (*p - '0');
+        if (p == expStart || p - expStart > 4) return nullptr;
+        if (expNegative) exponent = -exponent;
+    }
+    if (significand == 0) {
+        value = negative ? -0.0 : 0.0;
+        return p;
+    }
+    // An exact significand times an exact power of ten, rounded once: the double nearest to
+    // the number, as any exact reading gives it (Clinger's fast path).
+    const int scale = exponent - fractionDigits;
+    if (scale < -22 || scale > 22) return nullptr;
+    const auto m = static_cast<double>(significand);
+    const double v = scale >= 0 ? m * kExactPow10[scale] : m / kExactPow10[-scale];
+    value = negative ? -v : v;
+    return p;
+}
+
 std::optional<double> ParseNumber(std::string_view text) {
+    const char* const end = text.data() + text.size();
+    if (double value = 0; ParseUsualNumber(text.data(), end, value) == end) return value;
     std::size_t i = 0;
     const std::size_t n = text.size();
     bool negative = false;
@@ -292,11 +359,8 @@ std::optional<double> ParseNumber(std::string_view text) {
     // the program writes itself for ordinary magnitudes, and data files are read by the million.
     const long scale = exponent - fractionDigits;
     if (significantDigits <= 15 && scale >= -22 && scale <= 22) {
-        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
         const auto m = static_cast<double>(significand);
-        const double value = scale >= 0 ? m * kPow10[scale] : m / kPow10[-scale];
+        const double value = scale >= 0 ? m * kExactPow10[scale] : m / kExactPow10[-scale];
         return negative ? -value : value;
     }
 

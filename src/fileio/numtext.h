@@ -36,6 +36,14 @@ std::string FormatGeneral(double v, int digits = 15);
 // large gives nullopt.
 std::optional<double> ParseNumber(std::string_view text);
 
+// The shape of nearly every number in a data file, read in one pass for readers of thousands
+// of them: a sign, digits, a fraction, an exponent of up to four digits, at most 19 digits in
+// all and a value that one multiplication or division by an exact power of ten gives exactly.
+// Reads the longest such text from p on into value and returns its end, or returns nullptr
+// when the text has another shape (ParseNumber then decides). Where it reads a number, the
+// value is the one ParseNumber gives for the same text.
+const char* ParseUsualNumber(const char* p, const char* end, double& value);
+
 // Fixed-width fields: "%-W.Ws" (left-justified, cut to W) and "%W.Ws" (right-justified, cut).
 std::string PadRight(std::string_view text, std::size_t width);
 std::string PadLeft(std::string_view text, std::size_t width);

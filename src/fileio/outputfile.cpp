@@ -1,6 +1,8 @@
 #include "fileio/outputfile.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cmath>
 #include <cstring>
 
 #include "fileio/numtext.h"
@@ -18,33 +20,50 @@ void AppendTextField(std::string& line, std::string_view text) {
     line += ' ';
 }
 
-// A whole row is built in one buffer and handed over in one write: 227 numbers per row would
-// otherwise cost 227 strings and 227 flushes.
+// Fields of a row: the time, every driver, every state and at most every process.
+constexpr std::size_t kMaxRowFields = 1 + kDriverCapacity + kProcessCapacity;
+constexpr char kBlankField[kFieldColumns + 1] = "                          ";
+static_assert(sizeof kBlankField == kFieldColumns + 1);
+
+// A whole row is built in one buffer on the stack and handed over in one write: 227 numbers per
+// row would otherwise cost 227 strings and 227 flushes.
 class RowBuffer {
   public:
-    explicit RowBuffer(std::size_t fields) : text_(fields * kFieldColumns + 2, ' ') {}
-
-    // Right-justified in the next field; the blanks are there already.
+    // Right-justified in the next field.
     void Add(std::string_view value) {
-        if (used_ + kFieldColumns + 2 > text_.size()) text_.resize(used_ + kFieldColumns + 2, ' ');
+        char* field = Next();
         const std::size_t n = std::min(value.size(), kFieldWidth);
-        std::memcpy(text_.data() + used_ + kFieldWidth - n, value.data(), n);
-        used_ += kFieldColumns;
+        std::memcpy(field + kFieldWidth - n, value.data(), n);
     }
 
+    // A finite number is 19 characters, 20 with its sign, so it is formatted in its place.
     void AddSci13(double v) {
-        char buf[kSci13MaxChars];
-        Add(std::string_view(buf, static_cast<std::size_t>(FormatSci13To(buf, v) - buf)));
+        if (!std::isfinite(v)) {
+            char buf[kSci13MaxChars];
+            Add(std::string_view(buf, static_cast<std::size_t>(FormatSci13To(buf, v) - buf)));
+            return;
+        }
+        char* field = Next();
+        [[maybe_unused]] const char* end =
+            FormatSci13To(field + (v < 0 ? kFieldWidth - 20 : kFieldWidth - 19), v);
+        assert(end == field + kFieldWidth);
     }
 
     std::string_view Finish() {
         text_[used_] = '\r';
         text_[used_ + 1] = '\n';
-        return std::string_view(text_.data(), used_ + 2);
+        return std::string_view(text_, used_ + 2);
     }
 
   private:
-    std::string text_;
+    char* Next() {
+        char* field = text_ + used_;
+        std::memcpy(field, kBlankField, kFieldColumns);
+        used_ += kFieldColumns;
+        return field;
+    }
+
+    char text_[kMaxRowFields * kFieldColumns + 2];
     std::size_t used_ = 0;
 };
 
@@ -89,14 +108,17 @@ void WriteOutputHeader(Model& m, const std::string& fileName, int numStates, con
 
 bool WriteOutputLine(Model& m, int numStates, const statearray& stat, int numProcesses, double time,
                      const ProcessTable& proc) {
-    const int numDrivers = m.ModelDef.NumDrivers;
-    RowBuffer row(static_cast<std::size_t>(1 + numDrivers + std::max(numProcesses, numStates)));
+    // The tables cannot hold more entries than their capacities.
+    const int numDrivers = std::min(m.ModelDef.NumDrivers, kDriverCapacity);
+    const int lastState = std::min(numStates, kStateCapacity);
+    const int lastProcess = std::min(numProcesses, kProcessCapacity);
+    RowBuffer row;
     row.Add(FormatGeneral(time, 15));
     for (int i = 1; i <= numDrivers; ++i)
         row.AddSci13(m.drive[i].value);
-    for (int i = 1; i <= numStates; ++i)
+    for (int i = 1; i <= lastState; ++i)
         row.AddSci13(stat[i].value);
-    for (int i = numStates + 1; i <= numProcesses; ++i)
+    for (int i = std::max(numStates, 0) + 1; i <= lastProcess; ++i)
         row.AddSci13(proc[i].value);
     // One flush per row: a run's rows are on disk as it goes, at one write each.
     m.OutputFile.Write(row.Finish());

@@ -63,12 +63,17 @@ void TextFile::Open(const std::string& path, const char* mode, bool reading) {
     file_ = f;
     reading_ = reading;
     pos_ = end_ = 0;
+    ++refills_;
     atEnd_ = false;
     line_ = 1;
     out_.clear();
     if (reading) {
         buffer_.resize(kReadBuffer);
     } else {
+        // The text is gathered in out_ already; a second buffer in the C library would split a
+        // flush that is larger than its own buffer into two system calls (an output row is
+        // 5.9 KB), and a row is meant to reach the file in one.
+        std::setvbuf(f, nullptr, _IONBF, 0);
         out_.reserve(kWriteBuffer);
     }
 }
@@ -128,6 +133,7 @@ bool TextFile::Fill() {
     if (!file_ || !reading_) FailAt(kFileNotOpen, line_);
     end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
     pos_ = 0;
+    ++refills_;
     if (end_ == 0) {
         if (std::ferror(file_)) FailErrno(errno);
         atEnd_ = true;
@@ -142,6 +148,7 @@ int TextFile::Peek() {
     if (c == kEndOfFileMark) {
         atEnd_ = true;
         pos_ = end_ = 0;
+        ++refills_;  // the buffered text is dropped
         return -1;
     }
     return c;
@@ -207,7 +214,15 @@ double TextFile::ReadNumber(int field) {
         }
     }
     const long tokenLine = line_;
-    // Usually the whole token lies in the buffer and is read in place.
+    // Usually the whole token lies in the buffer and is read in place, in one pass when it
+    // has the usual shape and ends before the buffer does.
+    double usual = 0;
+    const char* const data = buffer_.data();
+    if (const char* stop = ParseUsualNumber(data + pos_, data + end_, usual);
+        stop != nullptr && stop != data + end_ && static_cast<unsigned char>(*stop) <= 32) {
+        pos_ = static_cast<std::size_t>(stop - data);
+        return usual;
+    }
     std::size_t stop = pos_;
     while (stop<end_&& static_cast<unsigned char>(buffer_[stop])> 32)
         ++stop;
@@ -231,6 +246,16 @@ double TextFile::ReadNumber(int field) {
     const auto value = tooLong ? std::nullopt : ParseNumber(std::string_view(token, n));
     if (!value) FailAt(kInvalidNumericInput, tokenLine, field);
     return *value;
+}
+
+std::string_view TextFile::Buffered() const {
+    if (!file_ || !reading_) return {};
+    return std::string_view(buffer_.data() + pos_, end_ - pos_);
+}
+
+void TextFile::SkipBuffered(std::size_t count, long lineEnds) {
+    pos_ += count < end_ - pos_ ? count : end_ - pos_;
+    line_ += lineEnds;
 }
 
 void TextFile::Write(std::string_view text) {

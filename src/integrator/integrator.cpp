@@ -4,7 +4,17 @@
 
 #include "model/equations.h"
 #include "model/exceptions.h"
+#include "model/model.h"
 #include "model/numerics.h"
+
+// The vector loops run four doubles wide where the processor can (AVX2) and two wide elsewhere.
+// AVX2 brings no fused multiply-add, so every element is computed by the same operations in the
+// same order on every processor, and the results are the same to the bit.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESMO_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define TESMO_VECTOR_CLONES
+#endif
 
 namespace tesmo {
 
@@ -26,8 +36,9 @@ double PowerOf(double errmax, double p) {
 
 }  // namespace
 
-void RK4Step(Model& m, const StateVector& y, const StateVector& dydx, int n, double x, double h,
-             const DriverTable& drivers, const ParameterTable& parameters, StateVector& yout) {
+TESMO_VECTOR_CLONES void RK4Step(Model& m, const StateVector& y, const StateVector& dydx, int n,
+                                 double x, double h, const DriverTable& drivers,
+                                 const ParameterTable& parameters, StateVector& yout) {
     StateVector yt;
     StateVector dyt;
     StateVector dym;
@@ -36,71 +47,87 @@ void RK4Step(Model& m, const StateVector& y, const StateVector& dydx, int n, dou
     const double xh = x + hh;
 
     // The equations clear the fault flags when they start, so faults of the arithmetic here
-    // are raised before each evaluation.
+    // are raised before each evaluation. Every evaluation ends with a full test of the flags,
+    // and nothing here computes in long double, so the double-precision flags tell all.
     for (int i = 1; i <= n; ++i)
         yt[i] = y[i] + hh * dydx[i];
-    RaiseOnFaultAfter(yt);
+    RaiseOnDoubleFaultAfter(yt);
     Derivs(m, drivers, parameters, yt, dyt, xh);
 
     for (int i = 1; i <= n; ++i)
         yt[i] = y[i] + hh * dyt[i];
-    RaiseOnFaultAfter(yt);
+    RaiseOnDoubleFaultAfter(yt);
     Derivs(m, drivers, parameters, yt, dym, xh);
 
     for (int i = 1; i <= n; ++i) {
         yt[i] = y[i] + h * dym[i];
         dym[i] = dyt[i] + dym[i];
     }
-    RaiseOnFaultAfter(yt, dym);
+    RaiseOnDoubleFaultAfter(yt, dym);
     Derivs(m, drivers, parameters, yt, dyt, x + h);
 
     for (int i = 1; i <= n; ++i)
         yout[i] = y[i] + h6 * (dydx[i] + dyt[i] + 2 * dym[i]);
-    RaiseOnFaultAfter(yout);
+    RaiseOnDoubleFaultAfter(yout);
 }
 
-void RKQualityControl(Model& m, StateVector& y, StateVector& dydx, int n, double& x, double htry,
-                      double eps, const StateVector& yscal, const DriverTable& drivers,
-                      const ParameterTable& parameters, double& hdid, double& hnext) {
+TESMO_VECTOR_CLONES void RKQualityControl(Model& m, StateVector& y, StateVector& dydx, int n,
+                                          double& x, double htry, double eps,
+                                          const StateVector& yscal, const DriverTable& drivers,
+                                          const ParameterTable& parameters, double& hdid,
+                                          double& hnext) {
+    // y and dydx stay as they came until an attempt is accepted, so every attempt starts from
+    // them without saved copies.
     const double xsav = x;
-    const StateVector ysav = y;
-    const StateVector dysav = dydx;
-    StateVector ytemp;
+    StateVector ytemp;  // the first half step, then the full step, then the error estimate
+    StateVector ytwo;   // the two half steps
+    StateVector dymid;  // the derivatives at the midpoint
     double h = htry;
     double errmax = kUntried;
 
     for (;;) {
         try {
             const double hh = 0.5 * h;
-            RK4Step(m, ysav, dysav, n, xsav, hh, drivers, parameters, ytemp);
+            RK4Step(m, y, dydx, n, xsav, hh, drivers, parameters, ytemp);
             x = xsav + hh;
-            Derivs(m, drivers, parameters, ytemp, dydx, x);
-            RK4Step(m, ytemp, dydx, n, x, hh, drivers, parameters, y);  // two half steps
+            Derivs(m, drivers, parameters, ytemp, dymid, x);
+            RK4Step(m, ytemp, dymid, n, x, hh, drivers, parameters, ytwo);  // two half steps
 
             x = xsav + h;
             if (x == xsav) {
                 throw EIntStepTooSmall("Step size too small in routine RKQualityControl");
             }
-            RK4Step(m, ysav, dysav, n, xsav, h, drivers, parameters, ytemp);  // one full step
+            RK4Step(m, y, dydx, n, xsav, h, drivers, parameters, ytemp);  // one full step
 
-            errmax = 0;
+            // The largest scaled error, as a plain loop over i finds it: a value that is not
+            // a number is never taken, so the greatest of the others wins in any order. Two
+            // running maxima and a loop of its own for the divisions let them overlap.
+            StateVector scaled;
             for (int i = 1; i <= n; ++i) {
-                ytemp[i] = y[i] - ytemp[i];
-                const double scaled = std::fabs(ytemp[i] / yscal[i]);
-                if (scaled > errmax) errmax = scaled;
+                ytemp[i] = ytwo[i] - ytemp[i];
+                scaled[i] = std::fabs(ytemp[i] / yscal[i]);
             }
+            double oddMax = 0;
+            double evenMax = 0;
+            int i = 1;
+            for (; i + 1 <= n; i += 2) {
+                if (scaled[i] > oddMax) oddMax = scaled[i];
+                if (scaled[i + 1] > evenMax) evenMax = scaled[i + 1];
+            }
+            if (i <= n && scaled[i] > oddMax) oddMax = scaled[i];
+            errmax = evenMax > oddMax ? evenMax : oddMax;
             errmax = errmax / eps;
-            RaiseOnFaultAfter(ytemp, errmax);
+            RaiseOnDoubleFaultAfter(ytemp, errmax);
 
             if (errmax > 1) {
                 h = kSafety * h * PowerOf(errmax, kShrinkPower);
-                RaiseOnFaultAfter(h);
+                RaiseOnDoubleFaultAfter(h);
                 continue;
             }
             hdid = h;
             hnext = errmax > kGrowLimitError ? kSafety * h * PowerOf(errmax, kGrowPower)
                                              : kMaxGrowth * h;
-            RaiseOnFaultAfter(hnext);
+            RaiseOnDoubleFaultAfter(hnext);
             break;
         } catch (const EZeroDivide&) {
             // Most often a pool driven through zero by too long a step: try half as far.
@@ -111,14 +138,18 @@ void RKQualityControl(Model& m, StateVector& y, StateVector& dydx, int n, double
     }
 
     for (int i = 1; i <= n; ++i)
-        y[i] = y[i] + kExtrapolation * ytemp[i];
-    RaiseOnFaultAfter(y);
+        y[i] = ytwo[i] + kExtrapolation * ytemp[i];
+    RaiseOnDoubleFaultAfter(y);
+    // As if the midpoint evaluation had written into dydx: the entries of the model's states.
+    for (int i = 1; i <= m.ModelDef.NumStates; ++i)
+        dydx[i] = dymid[i];
 }
 
-void ODEIntegrator(Model& m, StateVector& ystart, int n, double& h1, double x1, double x2,
-                   double eps, double hmin, const DriverTable& drivers,
-                   const ParameterTable& parameters, int& nok, int& nbad) {
-    ClearFaults();
+TESMO_VECTOR_CLONES void ODEIntegrator(Model& m, StateVector& ystart, int n, double& h1, double x1,
+                                       double x2, double eps, double hmin,
+                                       const DriverTable& drivers, const ParameterTable& parameters,
+                                       int& nok, int& nbad) {
+    // No flags to clear here: the first evaluation clears them before anything is tested.
     double x = x1;
     double h = x2 > x1 ? std::fabs(h1) : -std::fabs(h1);
     int good = 0;
@@ -135,7 +166,7 @@ void ODEIntegrator(Model& m, StateVector& ystart, int n, double& h1, double x1, 
             yscal[i] = (std::fabs(y[i]) > eps ? std::fabs(y[i]) : std::fabs(eps)) +
                        std::fabs(dydx[i] * h) + kTiny;
         }
-        RaiseOnFaultAfter(yscal);
+        RaiseOnDoubleFaultAfter(yscal);
 
         if ((x + h - x2) * (x + h - x1) > 0) h = x2 - x;  // do not pass x2
 

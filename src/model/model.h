@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "fileio/driverrowmemo.h"
 #include "fileio/textfile.h"
 #include "model/messages.h"
 #include "model/types.h"
@@ -52,6 +53,8 @@ class Model {
     // The one driver file and the one output file that may be open at a time.
     TextFile DriverFile;
     TextFile OutputFile;
+    // The rows read from the open driver file, for reading its text again.
+    DriverRowMemo DriverRows;
 
     // Where message boxes go. Never null; a fresh model answers silently.
     IMessageService& Messages() { return *messages_; }

@@ -5,6 +5,7 @@
 // an invalid operation or an overflow is reported before anything that depends on it is stored.
 #pragma once
 
+#include <cfenv>
 #include <cstdint>
 
 namespace tesmo {
@@ -50,6 +51,25 @@ template <typename... T>
 inline void RaiseOnFaultAfter(const T&... settled) {
     (Settle(settled), ...);
     RaiseOnFault();
+}
+
+// RaiseOnFaultAfter for code that computes in double precision only, such as the integrator's
+// vector arithmetic between evaluations. On x86-64 that arithmetic runs in the SSE unit and sets
+// only its own flags, so reading them alone gives the same answer as RaiseOnFault wherever no
+// long double operation has run since the flags were last cleared or found clear, and costs a
+// third as much: reading the x87 status word as well is the slow part, and the integrator tests
+// about seventy times per simulated day. Where a flag is set, RaiseOnFault decides what to throw.
+template <typename... T>
+inline void RaiseOnDoubleFaultAfter(const T&... settled) {
+    (Settle(settled), ...);
+#if defined(__x86_64__) && defined(__SSE2_MATH__) && __FLT_EVAL_METHOD__ == 0
+    unsigned csr = 0;
+    asm volatile("stmxcsr %0" : "=m"(csr) : : "memory");
+    // The MXCSR flag bits are those of <cfenv> on x86-64.
+    if ((csr & (FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW)) != 0) RaiseOnFault();
+#else
+    RaiseOnFault();
+#endif
 }
 
 }  // namespace tesmo

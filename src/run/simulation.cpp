@@ -161,9 +161,15 @@ void SimulationRun::Integrate() {
 void SimulationRun::RecomputeProcesses() {
     // The drivers are still those of the step just integrated.
     const double t = driveTime_ + dt_;
-    ClearFaults();
-    const double phase = Frac(t / opt_.DiscreteStep);
-    RaiseOnFaultAfter(phase);
+    double phase = Frac(t / opt_.DiscreteStep);
+    if (!std::isfinite(phase)) {
+        // A division by zero, an invalid operation or an overflow leaves no finite phase, and
+        // only then are the flags worth their cost (clearing them costs as much as the rest of
+        // the step's bookkeeping): the same arithmetic again, on clear flags, says which it was.
+        ClearFaults();
+        phase = Frac(t / opt_.DiscreteStep);
+        RaiseOnFaultAfter(phase);
+    }
     const bool applyDiscrete = phase <= kTimeTolerance;
     ProcessCalcs(m_, m_.drive, m_.par, m_.stat, t, m_.proc, applyDiscrete);
 }
