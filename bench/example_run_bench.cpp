@@ -1,29 +1,46 @@
 // Whole runs of the bundled example site: 100 years on the New York record (drivers repeated
-// every 1461 days), once with a row of all 227 columns every day and once with the end-of-run
-// row only. Besides simulated days per second it reports how many derivative evaluations a
-// simulated day costs and which share of the run is spent outside them (integrator
-// bookkeeping, driver reading, output formatting and writing, the discrete update), and the
-// peak resident memory of the process.
+// every 1461 days), once with the end-of-run row only and once with a row of all 227 columns
+// every day. Besides simulated days per CPU second it reports how many derivative evaluations
+// a simulated day costs, which share of the run is spent outside them (integrator bookkeeping,
+// driver reading, output formatting and writing, progress), and the peak resident memory of
+// the run.
 //
-// The derivative evaluations are counted and timed by wrapping the integrator's calls to
-// Derivs at link time (bench/CMakeLists.txt passes --wrap for this program only), so the run
-// under test is the unchanged run of the library. Each evaluation is timed with the steady
-// clock (about 20 ns a reading, against about 1 us an evaluation); the share outside is the
-// run's wall time less the evaluations' time, over the run's wall time. Timing each call on its
-// own, rather than replaying sampled calls afterwards, keeps the evaluations in the cache state
-// that the run really gives them. "outsideModel%" also leaves out the run's own evaluation of
-// the equations after each step (the discrete daily update), wrapped the same way.
+// How the share is measured. The run is the library's unchanged run; the integrator's calls to
+// Derivs and the run's calls to ProcessCalcs pass through wrappers (bench/CMakeLists.txt links
+// this program with --wrap) that count them and mark, in one variable, that the program is
+// inside them. During a second, identical run the kernel interrupts the thread after every
+// 100 us of its CPU time (a perf task-clock event that sends a signal) and each interruption
+// notes where the program is; the share of a place is its share of these samples, about 20 000
+// a run. Both sides are thus measured together, in the same run and in CPU time (the kernel's
+// work on the writes included), so neither the machine's speed nor other work on it enters the
+// share, and the interruptions, which cost the same wherever they land, do not move it. The
+// first run, without samples, gives the speed and the memory.
+//
+// Timing every call with the clock instead distorts the share: a clock reading costs about
+// 45 ns on the development machine (a virtual machine), four percent of an evaluation, and
+// half of each pair of readings falls outside the evaluations. Timing a replay of recorded
+// calls apart from the run proved unstable: the machine's speed drifts by more than the share
+// between the two measurements.
+//
+//   outside%       share of the run outside the derivative evaluations
+//   outsideModel%  the same, also leaving out the run's own evaluation of the equations after
+//                  each step (with the discrete daily update)
 //
 //   build/<dir>/bench/example_run_bench
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <linux/perf_event.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "fileio/paramfile.h"
 #include "model/model.h"
@@ -32,9 +49,89 @@
 
 namespace {
 
+// Where the program is: set by the wrappers and around the run, read by the sampler.
+enum Place : int { kElsewhere = 0, kRunning = 1, kInDerivs = 2, kInStepCalcs = 3, kPlaces = 4 };
+
+volatile std::sig_atomic_t gPlace = kElsewhere;
+volatile std::sig_atomic_t gSamples[kPlaces] = {};
 long gDerivsCalls = 0;
-std::chrono::steady_clock::duration gDerivsTime{};
-std::chrono::steady_clock::duration gStepCalcsTime{};  // the run's own evaluation after each step
+long gStepCalcsCalls = 0;
+
+// Marks a place for as long as it lives, exceptions included.
+class InPlace {
+  public:
+    explicit InPlace(Place place) : outer_(gPlace) { gPlace = place; }
+    ~InPlace() { gPlace = outer_; }
+    InPlace(const InPlace&) = delete;
+    InPlace& operator=(const InPlace&) = delete;
+
+  private:
+    std::sig_atomic_t outer_;
+};
+
+extern "C" void OnSample(int) {
+    const std::sig_atomic_t place = gPlace;
+    gSamples[place] = gSamples[place] + 1;
+}
+
+// Interrupts the thread every `microseconds` of its CPU time while it lives and counts where it
+// was. The kernel's task clock (a perf event) ticks only while the thread runs, in the kernel
+// too, so that time spent waiting for the processor adds no samples; a timer on the CPU time
+// of the process would fire only at the scheduler's tick (250 times a second here). Where perf
+// events may not be opened with the kernel's side (perf_event_paranoid above 1, without
+// CAP_PERFMON), it falls back to a timer in wall time: exact on an idle machine, while on a
+// busy one a run is interrupted more often where it returns from writing, which lifts the
+// share outside by a point or two.
+class Sampler {
+  public:
+    explicit Sampler(long microseconds) {
+        for (auto& count : gSamples)
+            count = 0;
+        perf_event_attr attr{};
+        attr.size = sizeof attr;
+        attr.type = PERF_TYPE_SOFTWARE;
+        attr.config = PERF_COUNT_SW_TASK_CLOCK;
+        attr.sample_period = static_cast<uint64_t>(microseconds) * 1000;  // nanoseconds
+        attr.sigtrap = 1;
+        attr.remove_on_exec = 1;
+        attr.exclude_hv = 1;
+        fd_ =
+            static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
+        struct sigaction action {};
+        action.sa_handler = OnSample;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        signal_ = fd_ >= 0 ? SIGTRAP : SIGPROF;
+        sigaction(signal_, &action, &previous_);
+        if (fd_ >= 0) return;
+        sigevent event{};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = SIGPROF;
+        timer_create(CLOCK_MONOTONIC, &event, &timer_);
+        itimerspec spec{};
+        spec.it_interval.tv_nsec = microseconds * 1000;
+        spec.it_value.tv_nsec = microseconds * 1000;
+        timer_settime(timer_, 0, &spec, nullptr);
+    }
+    ~Sampler() {
+        if (fd_ >= 0) {
+            close(fd_);
+        } else {
+            timer_delete(timer_);
+        }
+        sigaction(signal_, &previous_, nullptr);
+    }
+    Sampler(const Sampler&) = delete;
+    Sampler& operator=(const Sampler&) = delete;
+
+    bool InCpuTime() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+    int signal_ = SIGPROF;
+    timer_t timer_{};
+    struct sigaction previous_ {};
+};
 
 }  // namespace
 
@@ -54,10 +151,9 @@ extern "C" void TESMO_XCAT(__wrap_, TESMO_DERIVS_SYMBOL)(tesmo::Model& m,
                                                          const tesmo::ParameterTable& parameters,
                                                          const tesmo::StateVector& y,
                                                          tesmo::StateVector& dydt, double x) {
-    const auto start = std::chrono::steady_clock::now();
-    TESMO_XCAT(__real_, TESMO_DERIVS_SYMBOL)(m, drivers, parameters, y, dydt, x);
-    gDerivsTime += std::chrono::steady_clock::now() - start;
     ++gDerivsCalls;
+    const InPlace inside(kInDerivs);
+    TESMO_XCAT(__real_, TESMO_DERIVS_SYMBOL)(m, drivers, parameters, y, dydt, x);
 }
 
 #define TESMO_PROCESSCALCS_SYMBOL \
@@ -72,16 +168,17 @@ extern "C" void TESMO_XCAT(__real_, TESMO_PROCESSCALCS_SYMBOL)(tesmo::Model&,
 extern "C" void TESMO_XCAT(__wrap_, TESMO_PROCESSCALCS_SYMBOL)(
     tesmo::Model& m, const tesmo::DriverTable& drivers, const tesmo::ParameterTable& parameters,
     tesmo::statearray& states, double time, tesmo::ProcessTable& processes, bool applyDiscrete) {
-    const auto start = std::chrono::steady_clock::now();
+    ++gStepCalcsCalls;
+    const InPlace inside(kInStepCalcs);
     TESMO_XCAT(__real_, TESMO_PROCESSCALCS_SYMBOL)
     (m, drivers, parameters, states, time, processes, applyDiscrete);
-    gStepCalcsTime += std::chrono::steady_clock::now() - start;
 }
 
 namespace {
 
 constexpr int kYears = 100;
 constexpr int kRecordDays = 1461;
+constexpr long kSampleMicroseconds = 100;
 
 const std::string kExamples = std::string(TESMO_SOURCE_DIR) + "/examples";
 
@@ -109,62 +206,98 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-double PeakResidentMB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+// Starts the peak resident memory again from the present size (Linux 4.0 on), so that each
+// run's figure is its own.
+void ResetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// The peak resident memory since the start or the last reset (VmHWM), in megabytes.
+double PeakResidentMB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes / 1024.0;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return 0.0;
+}
+
+// The example site's run: 100 years, drivers repeated every 1461 days.
+std::unique_ptr<tesmo::Model> ExampleRun(bool endOnly) {
+    auto m = std::make_unique<tesmo::Model>();
+    double residual = 0.0;
+    tesmo::ReadParamFile(*m, kExamples + "/newyork.par", m->ModelDef.NumParameters, m->par,
+                         m->ModelDef.NumStates, m->stat, residual);
+    m->StartTime = 1;
+    m->StopTime = 1 + 365.25 * kYears;
+    m->RunOptions.NormalRun = false;
+    m->RunOptions.RepeatDrivers = true;
+    m->RunOptions.RepeatDriveTime = kRecordDays;
+    m->RunOptions.OutputEndOnly = endOnly;
+    return m;
+}
+
+// Each iteration runs twice: once as it is, for the speed and the memory, and once sampled,
+// for the shares (the samples cost about a tenth of the run's time, spread evenly).
 void BM_ExampleSite100Years(benchmark::State& state) {
     const bool endOnly = state.range(0) != 0;
     ScratchFolder scratch;
     const std::string output = scratch.File("example.out");
+    const std::string drivers = kExamples + "/newyork.drr";
     tesmo::IRunObserver quiet;
     tesmo::statearray saved;
     long days = 0;
-    long calls = 0;
+    long derivsCalls = 0;
+    long samples[kPlaces] = {};
     double cpuSeconds = 0.0;
-    double wallSeconds = 0.0;
-    double derivSeconds = 0.0;
-    double stepCalcsSeconds = 0.0;
+    double peakMB = 0.0;
+    bool inCpuTime = false;
     for (auto _ : state) {
         state.PauseTiming();
-        tesmo::Model m;
-        double residual = 0.0;
-        tesmo::ReadParamFile(m, kExamples + "/newyork.par", m.ModelDef.NumParameters, m.par,
-                             m.ModelDef.NumStates, m.stat, residual);
-        m.StartTime = 1;
-        m.StopTime = 1 + 365.25 * kYears;
-        m.RunOptions.NormalRun = false;
-        m.RunOptions.RepeatDrivers = true;
-        m.RunOptions.RepeatDriveTime = kRecordDays;
-        m.RunOptions.OutputEndOnly = endOnly;
+        auto m = ExampleRun(endOnly);
+        std::filesystem::remove(output);
         gDerivsCalls = 0;
-        gDerivsTime = {};
-        gStepCalcsTime = {};
+        ResetPeakResident();
         state.ResumeTiming();
 
         const double cpuStart = CpuSeconds();
-        const auto wallStart = std::chrono::steady_clock::now();
-        const tesmo::RunSummary summary =
-            tesmo::RunSimulation(m, kExamples + "/newyork.drr", output, saved, quiet);
-        wallSeconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        const tesmo::RunSummary summary = tesmo::RunSimulation(*m, drivers, output, saved, quiet);
         cpuSeconds += CpuSeconds() - cpuStart;
+        peakMB = std::max(peakMB, PeakResidentMB());
         days += summary.steps;
-        calls += gDerivsCalls;
-        derivSeconds += std::chrono::duration<double>(gDerivsTime).count();
-        stepCalcsSeconds += std::chrono::duration<double>(gStepCalcsTime).count();
+        derivsCalls += gDerivsCalls;
+
+        state.PauseTiming();
+        m = ExampleRun(endOnly);
+        std::filesystem::remove(output);
+        {
+            const Sampler sampler(kSampleMicroseconds);
+            inCpuTime = sampler.InCpuTime();
+            const InPlace running(kRunning);
+            tesmo::RunSimulation(*m, drivers, output, saved, quiet);
+        }
+        for (int place = 0; place < kPlaces; ++place)
+            samples[place] += gSamples[place];
+        state.ResumeTiming();
     }
-    // Days per CPU second, so that the figure does not depend on what else the machine runs;
-    // the share outside the derivative evaluations compares wall times measured side by side.
+    const double inRun =
+        static_cast<double>(samples[kRunning] + samples[kInDerivs] + samples[kInStepCalcs]);
+    const double derivsShare = static_cast<double>(samples[kInDerivs]) / inRun;
+    const double stepCalcsShare = static_cast<double>(samples[kInStepCalcs]) / inRun;
+    // Days per CPU second, so that the figure does not depend on what else the machine runs.
     state.counters["days/s"] = static_cast<double>(days) / cpuSeconds;
-    state.counters["derivs/day"] = static_cast<double>(calls) / static_cast<double>(days);
-    state.counters["us/deriv"] = 1e6 * derivSeconds / static_cast<double>(calls);
-    state.counters["outside%"] = 100.0 * (wallSeconds - derivSeconds) / wallSeconds;
-    state.counters["outsideModel%"] =
-        100.0 * (wallSeconds - derivSeconds - stepCalcsSeconds) / wallSeconds;
-    state.counters["peakRSS_MB"] = PeakResidentMB();
+    state.counters["derivs/day"] = static_cast<double>(derivsCalls) / static_cast<double>(days);
+    state.counters["us/deriv"] = 1e6 * derivsShare * cpuSeconds / static_cast<double>(derivsCalls);
+    state.counters["outside%"] = 100.0 * (1.0 - derivsShare);
+    state.counters["outsideModel%"] = 100.0 * (1.0 - derivsShare - stepCalcsShare);
+    state.counters["samples"] = inRun;
+    state.counters["cpuSampled"] = inCpuTime ? 1 : 0;
+    state.counters["peakRSS_MB"] = peakMB;
 }
 BENCHMARK(BM_ExampleSite100Years)
     ->ArgName("endOnly")
