@@ -89,7 +89,10 @@ TFmParamList::TFmParamList(DesktopApp& app) : QDialog(nullptr), app_(app) {
     for (QListWidget* list : {lbParamSymbols, lbParamNames})
         list->setGridSize(QSize(240, itemHeight));
     const int rows = (m.ModelDef.NumParameters + kColumns - 1) / kColumns;
-    const int listHeight = std::max(529, rows * itemHeight + 2 * lbParamSymbols->frameWidth() + 4);
+    // One row to spare: a row short would wrap one item into a fourth column and bring a
+    // scroll bar, which takes another row.
+    const int listHeight =
+        std::max(529, (rows + 1) * itemHeight + 2 * lbParamSymbols->frameWidth() + 4);
     for (QListWidget* list : {lbParamSymbols, lbParamNames})
         list->setMinimumSize(748, listHeight);
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "fileio/paramfile.h"
 #include "model/exceptions.h"
@@ -59,7 +60,12 @@ TDlgReload::TDlgReload(DesktopApp& app) : QDialog(nullptr), app_(app) {
     memo.setColor(QPalette::Text, Qt::black);
     MoDirections->setPalette(memo);
     MoDirections->setFixedWidth(262);
-    MoDirections->setMinimumHeight(57);
+    // Room for the three lines as they wrap in the platform's font, at least the classic 57.
+    const int wrappedLines = 6;
+    MoDirections->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MoDirections->setFixedHeight(
+        4 + std::max(57, wrappedLines * MoDirections->fontMetrics().lineSpacing() +
+                             2 * static_cast<int>(MoDirections->document()->documentMargin())));
     MoDirections->setFocusPolicy(Qt::NoFocus);
 
     CbParams = new QCheckBox(QStringLiteral("Parameters"), Bevel1);

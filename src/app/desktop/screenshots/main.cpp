@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     tesmo::AddParameterShots(shots);
     tesmo::AddDisplayShots(shots);
     tesmo::AddSmallWindowShots(shots);
+    tesmo::AddCalibrationShots(shots);
 
     int failures = 0;
     for (const tesmo::Shot& shot : shots) {

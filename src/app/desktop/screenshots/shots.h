@@ -24,5 +24,6 @@ void AddOptionsShots(std::vector<Shot>& shots);
 void AddParameterShots(std::vector<Shot>& shots);
 void AddDisplayShots(std::vector<Shot>& shots);
 void AddSmallWindowShots(std::vector<Shot>& shots);
+void AddCalibrationShots(std::vector<Shot>& shots);
 
 }  // namespace tesmo
