@@ -29,6 +29,7 @@
 //   build/<dir>/bench/example_run_bench
 #include <benchmark/benchmark.h>
 #include <linux/perf_event.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -95,15 +96,25 @@ class Sampler {
         attr.sigtrap = 1;
         attr.remove_on_exec = 1;
         attr.exclude_hv = 1;
+        attr.disabled = 1;
+        // The handlers stay for the life of the program: a signal still under way when the
+        // sampling stops must not meet the default action, which ends the program.
+        static const bool installed = [] {
+            struct sigaction action {};
+            action.sa_handler = OnSample;
+            action.sa_flags = SA_RESTART;
+            sigemptyset(&action.sa_mask);
+            sigaction(SIGTRAP, &action, nullptr);
+            sigaction(SIGPROF, &action, nullptr);
+            return true;
+        }();
+        (void)installed;
         fd_ =
             static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
-        struct sigaction action {};
-        action.sa_handler = OnSample;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        signal_ = fd_ >= 0 ? SIGTRAP : SIGPROF;
-        sigaction(signal_, &action, &previous_);
-        if (fd_ >= 0) return;
+        if (fd_ >= 0) {
+            ioctl(fd_, PERF_EVENT_IOC_ENABLE, 0);
+            return;
+        }
         sigevent event{};
         event.sigev_notify = SIGEV_SIGNAL;
         event.sigev_signo = SIGPROF;
@@ -115,11 +126,11 @@ class Sampler {
     }
     ~Sampler() {
         if (fd_ >= 0) {
+            ioctl(fd_, PERF_EVENT_IOC_DISABLE, 0);
             close(fd_);
         } else {
             timer_delete(timer_);
         }
-        sigaction(signal_, &previous_, nullptr);
     }
     Sampler(const Sampler&) = delete;
     Sampler& operator=(const Sampler&) = delete;
@@ -128,9 +139,7 @@ class Sampler {
 
   private:
     int fd_ = -1;
-    int signal_ = SIGPROF;
     timer_t timer_{};
-    struct sigaction previous_ {};
 };
 
 }  // namespace
