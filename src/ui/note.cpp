@@ -52,7 +52,8 @@ TFmNote* NoteOf(DesktopApp& app) {
     return dynamic_cast<TFmNote*>(app.FmNote.get());
 }
 
-TFmNote::TFmNote(DesktopApp& app) : QDialog(nullptr), app_(app) {
+TFmNote::TFmNote(DesktopApp& app)
+    : QDialog(nullptr), app_(app), initialDir_(QDir::currentPath().toStdString()) {
     setObjectName(QStringLiteral("FmNote"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -189,8 +190,8 @@ bool TFmNote::Modified() const {
 bool TFmNote::BtnSaveFileClick() {
     if (!app_.MainForm) throw Exception("The main window is not available.");
     TMainForm& main = *app_.MainForm;
-    const auto chosen = app_.Messages().SaveFileName(
-        DlgSaveDriver(QDir::currentPath().toStdString(), main.DriverFileName));
+    const auto chosen =
+        app_.Messages().SaveFileName(DlgSaveDriver(initialDir_, main.DriverFileName));
     if (!chosen) return false;
     // Through a scratch file that replaces the target only when complete: a failed save
     // leaves the previous file whole, and the name stays the old one.

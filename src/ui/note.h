@@ -63,7 +63,8 @@ class TFmNote : public QDialog {
     void SetMemoText(const std::string& text);
 
     DesktopApp& app_;
-    bool saved_ = false;  // a file was written in this showing
+    std::string initialDir_;  // the folder the save dialog opens in
+    bool saved_ = false;      // a file was written in this showing
 };
 
 // The driver editor of the application, or null while there is none.
