@@ -144,7 +144,9 @@ TEST_F(DriverReread, ARowIsKnownByItsTextOnlyWhereReadingItLookedNoFurther) {
         return 0L;
     };
     EXPECT_EQ(lineOfTheBadNumber(), 42);
-    text.insert(text.find("1.100000000000E+001"), "\n");  // row 11 begins after row 10's CR
+    const std::size_t row11 = text.find("1.100000000000E+001");  // begins after row 10's CR
+    ASSERT_NE(row11, std::string::npos);
+    text.insert(row11, 1, '\n');
     WriteBytes(path, text);
     EXPECT_EQ(lineOfTheBadNumber(), 42);
 }
