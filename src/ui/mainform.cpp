@@ -1,4 +1,5 @@
 #include "ui/mainform.h"
+#include "ui/placement.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -457,11 +458,7 @@ void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (centred_) return;
     centred_ = true;
-    if (QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(this);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

@@ -1,4 +1,5 @@
 #include "ui/params.h"
+#include "ui/placement.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -199,11 +200,7 @@ void TFmParameter::Warn(const char* text) {
 void TFmParameter::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;  // the window coming back from being minimised
-    if (app_.MainForm) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(app_.MainForm->frameGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOver(this, app_.MainForm.get());
     Guarded(app_.Messages(), [this] { FormShow(this); });
 }
 

@@ -1,4 +1,5 @@
 #include "ui/progressbar.h"
+#include "ui/placement.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -53,11 +54,7 @@ void TFmProgress::Start() {
     setWindowModality(QApplication::activeModalWidget() ? Qt::ApplicationModal : Qt::NonModal);
     show();
     adjustSize();
-    if (const QWidget* owner = app_.MainForm.get()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(owner->frameGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOver(this, app_.MainForm.get());
 }
 
 void TFmProgress::FormShow() {

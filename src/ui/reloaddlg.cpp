@@ -1,4 +1,5 @@
 #include "ui/reloaddlg.h"
+#include "ui/placement.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -131,11 +132,7 @@ void TDlgReload::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (centred_) return;
     centred_ = true;
-    if (QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(this);
 }
 
 void TDlgReload::OKBtnClick() {
