@@ -119,10 +119,10 @@ class Sampler {
         event.sigev_notify = SIGEV_SIGNAL;
         event.sigev_signo = SIGPROF;
         timer_create(CLOCK_MONOTONIC, &event, &timer_);
-        itimerspec spec{};
-        spec.it_interval.tv_nsec = microseconds * 1000;
-        spec.it_value.tv_nsec = microseconds * 1000;
-        timer_settime(timer_, 0, &spec, nullptr);
+        itimerspec period{};
+        period.it_interval.tv_nsec = microseconds * 1000;
+        period.it_value.tv_nsec = microseconds * 1000;
+        timer_settime(timer_, 0, &period, nullptr);
     }
     ~Sampler() {
         if (fd_ >= 0) {

@@ -30,8 +30,8 @@ class QuietMessages : public IUiMessages {
     MsgResult ShowMessage(MsgKind, const std::string&, MsgButtons) override {
         return MsgResult::Ok;
     }
-    std::optional<std::string> OpenFileName(const FileDialogSpec&) override { return {}; }
-    std::optional<std::string> SaveFileName(const FileDialogSpec&) override { return {}; }
+    std::optional<std::string> OpenFileName(const FileDialogRequest&) override { return {}; }
+    std::optional<std::string> SaveFileName(const FileDialogRequest&) override { return {}; }
     std::optional<std::string> InputBox(const std::string&, const std::string&,
                                         const std::string&) override {
         return {};

@@ -8,7 +8,7 @@ namespace tesmo {
 class Model;
 
 class IRunObserver {
-public:
+  public:
     virtual ~IRunObserver() = default;
     // The run is about to open its files.
     virtual void RunStarting(Model&) {}

@@ -78,7 +78,7 @@ void TFmDisplayData::MIPrintChartClick() {
 }
 
 void TFmDisplayData::MIExportClick() {
-    FileDialogSpec dialog;
+    FileDialogRequest dialog;
     dialog.title = "Export Chart or Table";
     // A table is exported as CSV, a chart as a picture, unless the user names another kind.
     const char* const ext = TableMode ? "csv" : "png";

@@ -4,9 +4,9 @@ namespace tesmo {
 
 namespace {
 
-FileDialogSpec Make(std::string title, std::string ext, std::string filter,
-                    const std::string& initialDir, const std::string& initialName) {
-    FileDialogSpec d;
+FileDialogRequest Make(std::string title, std::string ext, std::string filter,
+                       const std::string& initialDir, const std::string& initialName) {
+    FileDialogRequest d;
     d.title = std::move(title);
     d.defaultExt = std::move(ext);
     d.filter = std::move(filter);
@@ -19,7 +19,7 @@ const char* const kOutputFilter = "Output Files (*.out)|*.out|All Files (*.*)|*.
 
 }  // namespace
 
-FileDialogSpec DlgOpenParam(const std::string& initialDir, const std::string& initialName) {
+FileDialogRequest DlgOpenParam(const std::string& initialDir, const std::string& initialName) {
     auto d = Make("Choose Parameter File", "par", "Parameter FIles (*.par)|*.par|All Files|*.*",
                   initialDir, initialName);
     d.pathMustExist = true;
@@ -28,7 +28,7 @@ FileDialogSpec DlgOpenParam(const std::string& initialDir, const std::string& in
     return d;
 }
 
-FileDialogSpec DlgSaveParam(const std::string& initialDir, const std::string& initialName) {
+FileDialogRequest DlgSaveParam(const std::string& initialDir, const std::string& initialName) {
     auto d = Make("Save Parameter File", "par", "Parameter Files (*.par)|*.par|All Files|*.*",
                   initialDir, initialName);
     d.confirmOverwrite = true;
@@ -36,7 +36,7 @@ FileDialogSpec DlgSaveParam(const std::string& initialDir, const std::string& in
     return d;
 }
 
-FileDialogSpec DlgOpenDriver(const std::string& initialDir, const std::string& initialName) {
+FileDialogRequest DlgOpenDriver(const std::string& initialDir, const std::string& initialName) {
     auto d = Make("Open Driver File", "drr", "Driver files (*.drr)|*.drr|All files|*.*", initialDir,
                   initialName);
     d.pathMustExist = true;
@@ -44,21 +44,21 @@ FileDialogSpec DlgOpenDriver(const std::string& initialDir, const std::string& i
     return d;
 }
 
-FileDialogSpec DlgSaveDriver(const std::string& initialDir, const std::string& initialName) {
+FileDialogRequest DlgSaveDriver(const std::string& initialDir, const std::string& initialName) {
     auto d = Make("Save Driver File as", "drr", "Driver Files (*.drr)|*.drr|All Files (*.*)|*.*",
                   initialDir, initialName);
     d.confirmOverwrite = true;
     return d;
 }
 
-FileDialogSpec DlgSaveOutput(const std::string& initialDir, const std::string& initialName) {
+FileDialogRequest DlgSaveOutput(const std::string& initialDir, const std::string& initialName) {
     auto d = Make("Save Output File as", "out", kOutputFilter, initialDir, initialName);
     d.confirmOverwrite = true;
     d.pathMustExist = true;
     return d;
 }
 
-FileDialogSpec DlgOpenOutput(const std::string& initialDir, const std::string& initialName) {
+FileDialogRequest DlgOpenOutput(const std::string& initialDir, const std::string& initialName) {
     auto d = Make("Open Output File", "out", kOutputFilter, initialDir, initialName);
     d.fileMustExist = true;
     return d;

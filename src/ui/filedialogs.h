@@ -8,11 +8,11 @@
 
 namespace tesmo {
 
-FileDialogSpec DlgOpenParam(const std::string& initialDir, const std::string& initialName);
-FileDialogSpec DlgSaveParam(const std::string& initialDir, const std::string& initialName);
-FileDialogSpec DlgOpenDriver(const std::string& initialDir, const std::string& initialName);
-FileDialogSpec DlgSaveDriver(const std::string& initialDir, const std::string& initialName);
-FileDialogSpec DlgSaveOutput(const std::string& initialDir, const std::string& initialName);
-FileDialogSpec DlgOpenOutput(const std::string& initialDir, const std::string& initialName);
+FileDialogRequest DlgOpenParam(const std::string& initialDir, const std::string& initialName);
+FileDialogRequest DlgSaveParam(const std::string& initialDir, const std::string& initialName);
+FileDialogRequest DlgOpenDriver(const std::string& initialDir, const std::string& initialName);
+FileDialogRequest DlgSaveDriver(const std::string& initialDir, const std::string& initialName);
+FileDialogRequest DlgSaveOutput(const std::string& initialDir, const std::string& initialName);
+FileDialogRequest DlgOpenOutput(const std::string& initialDir, const std::string& initialName);
 
 }  // namespace tesmo

@@ -101,17 +101,19 @@ MsgResult QtMessages::ShowMessage(MsgKind kind, const std::string& text, MsgButt
     }
 }
 
-std::optional<std::string> QtMessages::RunFileDialog(const FileDialogSpec& spec, bool forSaving) {
-    QFileDialog dialog(DialogParent(), QString::fromStdString(spec.title));
+std::optional<std::string> QtMessages::RunFileDialog(const FileDialogRequest& request,
+                                                     bool forSaving) {
+    QFileDialog dialog(DialogParent(), QString::fromStdString(request.title));
     dialog.setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(spec.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QString::fromStdString(spec.defaultExt));
-    dialog.setNameFilters(QtNameFilters(spec.filter));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.confirmOverwrite);
+    dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
+    dialog.setNameFilters(QtNameFilters(request.filter));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setDirectory(spec.initialDir.empty() ? QDir::currentPath()
-                                                : QString::fromStdString(spec.initialDir));
-    if (!spec.initialName.empty()) dialog.selectFile(QString::fromStdString(spec.initialName));
+    dialog.setDirectory(request.initialDir.empty() ? QDir::currentPath()
+                                                   : QString::fromStdString(request.initialDir));
+    if (!request.initialName.empty())
+        dialog.selectFile(QString::fromStdString(request.initialName));
 
     for (;;) {
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -119,14 +121,14 @@ std::optional<std::string> QtMessages::RunFileDialog(const FileDialogSpec& spec,
         if (chosen.isEmpty()) return std::nullopt;
         const QString name = chosen.first();
         const QFileInfo info(name);
-        if (spec.pathMustExist && !info.absoluteDir().exists()) {
+        if (request.pathMustExist && !info.absoluteDir().exists()) {
             ShowMessage(
                 MsgKind::Warning,
                 name.toStdString() + "\nPath does not exist.\nCheck the path and try again.",
                 MsgButtons::Ok);
             continue;
         }
-        if (spec.createPrompt && !info.exists()) {
+        if (request.createPrompt && !info.exists()) {
             const MsgResult create = ShowMessage(
                 MsgKind::Confirmation,
                 name.toStdString() + "\nThis file does not exist.\nDo you want to create it?",
@@ -137,11 +139,11 @@ std::optional<std::string> QtMessages::RunFileDialog(const FileDialogSpec& spec,
     }
 }
 
-std::optional<std::string> QtMessages::OpenFileName(const FileDialogSpec& dialog) {
+std::optional<std::string> QtMessages::OpenFileName(const FileDialogRequest& dialog) {
     return RunFileDialog(dialog, false);
 }
 
-std::optional<std::string> QtMessages::SaveFileName(const FileDialogSpec& dialog) {
+std::optional<std::string> QtMessages::SaveFileName(const FileDialogRequest& dialog) {
     return RunFileDialog(dialog, true);
 }
 

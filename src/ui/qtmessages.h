@@ -11,13 +11,13 @@ namespace tesmo {
 class QtMessages : public IUiMessages {
   public:
     MsgResult ShowMessage(MsgKind kind, const std::string& text, MsgButtons buttons) override;
-    std::optional<std::string> OpenFileName(const FileDialogSpec& dialog) override;
-    std::optional<std::string> SaveFileName(const FileDialogSpec& dialog) override;
+    std::optional<std::string> OpenFileName(const FileDialogRequest& dialog) override;
+    std::optional<std::string> SaveFileName(const FileDialogRequest& dialog) override;
     std::optional<std::string> InputBox(const std::string& title, const std::string& prompt,
                                         const std::string& initial) override;
 
   private:
-    std::optional<std::string> RunFileDialog(const FileDialogSpec& dialog, bool forSaving);
+    std::optional<std::string> RunFileDialog(const FileDialogRequest& dialog, bool forSaving);
 };
 
 // "Driver files (*.drr)|*.drr|All files|*.*" -> {"Driver files (*.drr)", "All files (*)"}.

@@ -12,7 +12,7 @@ namespace tesmo {
 
 // One file dialog as the windows define it. `filter` keeps the "description|pattern|..." form
 // in which the dialogs are described; the Qt service turns it into name filters.
-struct FileDialogSpec {
+struct FileDialogRequest {
     std::string title;
     std::string defaultExt;  // without the dot; added when the typed name has none
     std::string filter;
@@ -28,8 +28,8 @@ struct FileDialogSpec {
 class IUiMessages : public IMessageService {
   public:
     // The chosen file name, or nothing when the user cancelled.
-    virtual std::optional<std::string> OpenFileName(const FileDialogSpec& dialog) = 0;
-    virtual std::optional<std::string> SaveFileName(const FileDialogSpec& dialog) = 0;
+    virtual std::optional<std::string> OpenFileName(const FileDialogRequest& dialog) = 0;
+    virtual std::optional<std::string> SaveFileName(const FileDialogRequest& dialog) = 0;
     // The typed text, or nothing when the user cancelled.
     virtual std::optional<std::string> InputBox(const std::string& title, const std::string& prompt,
                                                 const std::string& initial) = 0;

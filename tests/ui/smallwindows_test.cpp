@@ -127,7 +127,7 @@ class SmallWindowsTest : public QObject {
         QCOMPARE(QtNameFilters("Output Files (*.out)|*.out|All Files (*.*)|*.*"),
                  (QStringList{"Output Files (*.out)", "All Files (*)"}));
         struct Case {
-            FileDialogSpec spec;
+            FileDialogRequest request;
             const char* title;
             const char* ext;
             bool mustExist, overwrite;
@@ -141,12 +141,12 @@ class SmallWindowsTest : public QObject {
             {DlgOpenOutput("/d", "a"), "Open Output File", "out", true, false},
         };
         for (const Case& c : cases) {
-            QCOMPARE(c.spec.title, std::string(c.title));
-            QCOMPARE(c.spec.defaultExt, std::string(c.ext));
-            QCOMPARE(c.spec.fileMustExist, c.mustExist);
-            QCOMPARE(c.spec.confirmOverwrite, c.overwrite);
-            QCOMPARE(c.spec.initialDir, std::string("/d"));
-            QCOMPARE(c.spec.initialName, std::string("a"));
+            QCOMPARE(c.request.title, std::string(c.title));
+            QCOMPARE(c.request.defaultExt, std::string(c.ext));
+            QCOMPARE(c.request.fileMustExist, c.mustExist);
+            QCOMPARE(c.request.confirmOverwrite, c.overwrite);
+            QCOMPARE(c.request.initialDir, std::string("/d"));
+            QCOMPARE(c.request.initialName, std::string("a"));
         }
     }
 };

@@ -49,7 +49,7 @@ class TableExportTest : public QObject {
         QVERIFY(!chartMenuShown);
         QVERIFY(exportOffered);
         QCOMPARE(t.messages->shown.size(), std::size_t(1));
-        const FileDialogSpec& dialog = t.messages->shown[0].dialog;
+        const FileDialogRequest& dialog = t.messages->shown[0].dialog;
         QCOMPARE(dialog.defaultExt, std::string("csv"));
         QCOMPARE(dialog.initialName, std::string("two.csv"));
         QVERIFY(dialog.filter.rfind("CSV table (*.csv)|*.csv|", 0) == 0);

@@ -29,7 +29,7 @@ MsgResult ScriptedMessages::ShowMessage(MsgKind kind, const std::string& text, M
     return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
 }
 
-std::optional<std::string> ScriptedMessages::OpenFileName(const FileDialogSpec& dialog) {
+std::optional<std::string> ScriptedMessages::OpenFileName(const FileDialogRequest& dialog) {
     Shown s;
     s.what = Shown::Kind::OpenFile;
     s.text = dialog.title;
@@ -39,7 +39,7 @@ std::optional<std::string> ScriptedMessages::OpenFileName(const FileDialogSpec& 
     return std::nullopt;
 }
 
-std::optional<std::string> ScriptedMessages::SaveFileName(const FileDialogSpec& dialog) {
+std::optional<std::string> ScriptedMessages::SaveFileName(const FileDialogRequest& dialog) {
     Shown s;
     s.what = Shown::Kind::SaveFile;
     s.text = dialog.title;

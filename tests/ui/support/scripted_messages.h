@@ -20,7 +20,7 @@ struct Shown {
     MsgKind kind = MsgKind::Information;  // messages only
     MsgButtons buttons = MsgButtons::Ok;  // messages only
     std::string text;                     // message text, dialog title or input prompt
-    FileDialogSpec dialog;                // file dialogs only
+    FileDialogRequest dialog;             // file dialogs only
     std::string title;                    // input box only
     std::string initial;                  // input box only
 };
@@ -37,8 +37,8 @@ class ScriptedMessages : public IUiMessages {
     }
 
     MsgResult ShowMessage(MsgKind kind, const std::string& text, MsgButtons buttons) override;
-    std::optional<std::string> OpenFileName(const FileDialogSpec& dialog) override;
-    std::optional<std::string> SaveFileName(const FileDialogSpec& dialog) override;
+    std::optional<std::string> OpenFileName(const FileDialogRequest& dialog) override;
+    std::optional<std::string> SaveFileName(const FileDialogRequest& dialog) override;
     std::optional<std::string> InputBox(const std::string& title, const std::string& prompt,
                                         const std::string& initial) override;
 

@@ -20,8 +20,8 @@ class NobodyAnswers : public tesmo::IUiMessages {
         std::fprintf(stderr, "screenshots: message shown while preparing: %s\n", text.c_str());
         return tesmo::MsgResult::Ok;
     }
-    std::optional<std::string> OpenFileName(const tesmo::FileDialogSpec&) override { return {}; }
-    std::optional<std::string> SaveFileName(const tesmo::FileDialogSpec&) override { return {}; }
+    std::optional<std::string> OpenFileName(const tesmo::FileDialogRequest&) override { return {}; }
+    std::optional<std::string> SaveFileName(const tesmo::FileDialogRequest&) override { return {}; }
     std::optional<std::string> InputBox(const std::string&, const std::string&,
                                         const std::string&) override {
         return {};
