@@ -61,16 +61,7 @@ class CalibrateTest : public QObject {
     // Names the three files and a run of ten days, as a user types them.
     void NameFiles() {
         WriteSiteFiles(par, drr, 1, 30);
-        for (auto [box, name] : {std::pair{main->ParamBox, par}, std::pair{main->DriverBox, drr},
-                                 std::pair{main->OutputBox, out}}) {
-            box->setText(QString::fromStdString(name));
-        }
-        main->ChooseParamFile(main->ParamBox);
-        main->ChooseDriver(main->DriverBox);
-        main->ChooseOutputFile(main->OutputBox);
-        main->MEStopTime->setText(QStringLiteral("11"));
-        main->MEStopTime->setModified(true);
-        main->MEStopTimeExit();
+        NameRunFiles(*main, par, drr, out, 11);
         QVERIFY(main->BtnRun->isEnabled());
     }
 

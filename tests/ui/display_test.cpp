@@ -372,16 +372,7 @@ class DisplayTest : public QObject {
         const std::string drr = dir->File("site.drr");
         const std::string out = dir->File("site.out");
         WriteSiteFiles(par, drr, 1, 40);
-        for (auto [box, name] : {std::pair{main.ParamBox, par}, std::pair{main.DriverBox, drr},
-                                 std::pair{main.OutputBox, out}}) {
-            box->setText(QString::fromStdString(name));
-        }
-        main.ChooseParamFile(main.ParamBox);
-        main.ChooseDriver(main.DriverBox);
-        main.ChooseOutputFile(main.OutputBox);
-        main.MEStopTime->setText(QStringLiteral("31"));
-        main.MEStopTime->setModified(true);
-        main.MEStopTimeExit();
+        NameRunFiles(main, par, drr, out, 31);
         QVERIFY(main.MIViewOutFile->isEnabled() && main.MIAutoChart->isEnabled());
         main.MIAutoChart->trigger();
         QVERIFY(d->ShowAfterRun());

@@ -67,16 +67,7 @@ class MainRunTest : public QObject {
     // Names the three files and the times as a user types them.
     void Prepare(int stop, int lastDriverDay = 500, int badDay = 0) {
         WriteSiteFiles(par, drr, 1, lastDriverDay, badDay);
-        for (auto [box, name] : {std::pair{main->ParamBox, par}, std::pair{main->DriverBox, drr},
-                                 std::pair{main->OutputBox, out}}) {
-            box->setText(QString::fromStdString(name));
-        }
-        main->ChooseParamFile(main->ParamBox);
-        main->ChooseDriver(main->DriverBox);
-        main->ChooseOutputFile(main->OutputBox);
-        main->MEStopTime->setText(QString::number(stop));
-        main->MEStopTime->setModified(true);
-        main->MEStopTimeExit();
+        NameRunFiles(*main, par, drr, out, stop);
         QVERIFY(main->BtnRun->isEnabled());
     }
 

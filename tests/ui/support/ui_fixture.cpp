@@ -1,13 +1,16 @@
 #include "support/ui_fixture.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTimer>
+#include <utility>
 
 #include "fileio/numtext.h"
 #include "fileio/paramfile.h"
 #include "model/model.h"
 #include "support/realistic_site.h"
 #include "support/test_support.h"
+#include "ui/mainform.h"
 
 namespace tesmo::testing {
 
@@ -62,6 +65,21 @@ std::string Problems(const ScriptedMessages& messages) {
     for (const auto& p : messages.problems)
         all += p + "; ";
     return all;
+}
+
+void NameRunFiles(TMainForm& main, const std::string& parFile, const std::string& driverFile,
+                  const std::string& outputFile, int stopTime) {
+    for (auto [box, name] :
+         {std::pair{main.ParamBox, parFile}, std::pair{main.DriverBox, driverFile},
+          std::pair{main.OutputBox, outputFile}}) {
+        box->setText(QString::fromStdString(name));
+    }
+    main.ChooseParamFile(main.ParamBox);
+    main.ChooseDriver(main.DriverBox);
+    main.ChooseOutputFile(main.OutputBox);
+    main.MEStopTime->setText(QString::number(stopTime));
+    main.MEStopTime->setModified(true);
+    main.MEStopTimeExit();
 }
 
 }  // namespace tesmo::testing

@@ -23,6 +23,10 @@
         return QTest::qExec(&test, argc, argv);             \
     }
 
+namespace tesmo {
+class TMainForm;
+}
+
 namespace tesmo::testing {
 
 // One application as the program builds it, with the scripted message service.
@@ -41,6 +45,11 @@ void OnNextModal(std::function<void(QDialog*)> act);
 // and a driver file with one row per day.
 void WriteSiteFiles(const std::string& parFile, const std::string& driverFile, int firstDay,
                     int lastDay, int badDay = 0);
+
+// Types the three file names into the main window's boxes and the stop time into its field,
+// as a user does, leaving each so that its handler runs.
+void NameRunFiles(TMainForm& main, const std::string& parFile, const std::string& driverFile,
+                  const std::string& outputFile, int stopTime);
 
 // Joins the problems of the scripted service for a failure message.
 std::string Problems(const ScriptedMessages& messages);
