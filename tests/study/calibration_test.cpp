@@ -9,6 +9,7 @@
 #include "study/likelihood.h"
 #include "study/optimiser.h"
 #include "study/random.h"
+#include "study/samplestats.h"
 #include "study/studyerror.h"
 
 namespace tesmo {
@@ -307,6 +308,93 @@ TEST(Hessian, BoundsSaddlesAndFailuresAreFlaggedNotHidden) {
     EXPECT_GT(f.failures, 0u);
     EXPECT_FALSE(f.positiveDefinite);
     EXPECT_NE(f.message.find("failed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tesmo
+
+namespace tesmo {
+namespace {
+
+// A twin experiment on a small model, y = a exp(-b t) + c: observations made by the model from
+// known values are fitted from other starting values.
+struct Decay {
+    std::vector<double> t;
+    std::vector<double> y;
+    std::vector<double> Residuals(const std::vector<double>& p) const {
+        std::vector<double> r;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            r.push_back(p[0] * std::exp(-p[1] * t[i]) + p[2] - y[i]);
+        return r;
+    }
+};
+
+const std::vector<double> kTruth{2.0, 0.3, 0.5};
+
+Decay MakeTwin(double noise, Random& random) {
+    Decay m;
+    for (int i = 0; i < 60; ++i) {
+        m.t.push_back(i * 0.25);
+        m.y.push_back(kTruth[0] * std::exp(-kTruth[1] * m.t.back()) + kTruth[2] +
+                      noise * random.Normal());
+    }
+    return m;
+}
+
+const ParameterSpace& DecaySpace() {
+    static const ParameterSpace space({{.symbol = "a", .lower = 0.5, .upper = 5},
+                                       {.symbol = "b", .lower = 0.05, .upper = 2},
+                                       {.symbol = "c", .lower = -1, .upper = 1}});
+    return space;
+}
+
+TEST(TwinExperiment, WithoutNoiseTheKnownValuesAreRecovered) {
+    Random random(1);
+    const Decay twin = MakeTwin(0.0, random);
+    // Sigma by maximum likelihood: the objective falls without bound towards the exact fit
+    // (floored), which the optimiser must follow, not stop at.
+    const Objective nll = [&](const std::vector<double>& p) {
+        return GaussianNllMlSigma(twin.Residuals(p));
+    };
+    const OptimResult fit =
+        Minimise(DecaySpace(), nll, {.maxEvaluations = 3000, .initial = {4.0, 1.5, -0.5}});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(fit.best[i], kTruth[i], 1e-6 * std::abs(kTruth[i])) << i;
+}
+
+TEST(TwinExperiment, WithNoiseStandardErrorsMatchTheSpreadOfReplicateFits) {
+    // 100 noisy twins: the Hessian standard errors must describe how far the fits scatter
+    // (the spread's own sampling error is about 7 %), and +/- 2 standard errors must cover the
+    // truth about 95 % of the time.
+    const double noise = 0.05;
+    const int replicates = 100;
+    Random random(7);
+    std::vector<std::vector<double>> estimates(3);
+    std::vector<double> se(3, 0.0);
+    int covered = 0, checks = 0;
+    for (int k = 0; k < replicates; ++k) {
+        const Decay twin = MakeTwin(noise, random);
+        const std::vector<double> sd(twin.t.size(), noise);
+        const Objective nll = [&](const std::vector<double>& p) {
+            return GaussianNll(twin.Residuals(p), sd);
+        };
+        const OptimResult fit =
+            Minimise(DecaySpace(), nll, {.maxEvaluations = 2000, .initial = {4.0, 1.5, -0.5}});
+        const Uncertainty u = EstimateUncertainty(DecaySpace(), nll, fit.best);
+        ASSERT_TRUE(u.positiveDefinite);
+        for (int i = 0; i < 3; ++i) {
+            estimates[i].push_back(fit.best[i]);
+            se[i] += u.standardErrors[i] / replicates;
+            covered += std::abs(fit.best[i] - kTruth[i]) <= 2 * u.standardErrors[i];
+            ++checks;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const double spread = std::sqrt(SampleVariance(estimates[i]));
+        EXPECT_NEAR(se[i] / spread, 1.0, 0.2) << i;
+        EXPECT_NEAR(Mean(estimates[i]), kTruth[i], 3 * spread / std::sqrt(replicates)) << i;
+    }
+    EXPECT_GE(covered, 0.9 * checks);
 }
 
 }  // namespace
