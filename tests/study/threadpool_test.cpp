@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "study/evaluate.h"
 
 namespace tesmo {
 namespace {
@@ -149,6 +152,42 @@ TEST(ThreadPool, OrderedCancelConsumesAContiguousPrefix) {
     EXPECT_LT(n, 1000u);
     for (std::size_t i = 0; i < order.size(); ++i)
         EXPECT_EQ(order[i], i);
+}
+
+TEST(EvaluateDesign, EveryRowRunsFailuresAreRecordedAndTheRestGoOn) {
+    Matrix values(50, 2);
+    for (std::size_t r = 0; r < 50; ++r)
+        values(r, 0) = r, values(r, 1) = 2.0 * r;
+    const RowFunction f = [](std::size_t row, std::span<const double> x, int) {
+        Jitter(row);
+        if (row == 7) throw std::runtime_error("Floating point overflow");
+        if (row == 9) return std::vector<double>{1.0};  // one output short
+        return std::vector<double>{x[0] + x[1], x[0] * x[1], -x[0]};
+    };
+    for (int jobs : {1, 3}) {
+        std::size_t lastDone = 0;
+        const DesignEvaluation e =
+            EvaluateDesign(values, 3, f, jobs, nullptr, [&](std::size_t done, std::size_t total) {
+                EXPECT_EQ(done, lastDone + 1);
+                EXPECT_EQ(total, 50u);
+                lastDone = done;
+            });
+        EXPECT_EQ(e.done, 50u);
+        EXPECT_FALSE(e.cancelled);
+        ASSERT_EQ(e.failures.size(), 2u);
+        EXPECT_EQ(e.failures[0].row, 7u);
+        EXPECT_EQ(e.failures[0].message, "Floating point overflow");
+        EXPECT_EQ(e.failures[1].row, 9u);
+        EXPECT_EQ(e.failures[1].message, "the run gave 1 outputs instead of 3");
+        EXPECT_EQ(e.outputs(12, 0), 36.0);
+        EXPECT_EQ(e.outputs(12, 1), 288.0);
+        EXPECT_TRUE(std::isnan(e.outputs(7, 2)));
+        EXPECT_TRUE(std::isnan(e.outputs(9, 0)));
+    }
+    std::atomic<bool> cancel{true};
+    const DesignEvaluation none = EvaluateDesign(values, 3, f, 2, &cancel);
+    EXPECT_TRUE(none.cancelled);
+    EXPECT_TRUE(none.failures.empty());
 }
 
 }  // namespace
