@@ -204,6 +204,12 @@ OptimResult Minimise(const ParameterSpace& space, const Objective& objective,
         options.startDesign != DesignKind::LatinHypercube) {
         throw EStudyError("Starts come from a Sobol or a Latin-hypercube design");
     }
+    if (options.method == OptimMethod::DirectL && options.starts != 1) {
+        // Every start would repeat the same search of the whole box.
+        throw EStudyError(
+            "DIRECT-L searches the whole range and does not use a start point: "
+            "give it one start");
+    }
     if (!options.initial.empty()) space.CheckInside(options.initial);
 
     // The start points: the given values first, then the design's points in order.

@@ -1,7 +1,8 @@
 // Minimising an objective over the free parameters with NLopt, from several starts in parallel.
 //
-// The optimiser works in the unit cube (each parameter's range mapped to [0, 1]), so that one
-// tolerance and one initial step suit parameters of any scale. The starts are the first points
+// The optimiser works in the unit cube (each parameter mapped to [0, 1] by its distribution
+// function, which for the default uniform is its range), so that one tolerance and one initial
+// step suit parameters of any scale. The starts are the first points
 // of a scrambled Sobol or Latin-hypercube design (or, for the first, the values given); each
 // start is one optimisation with its own share of the evaluation budget and, for the random
 // CRS2-LM, its own seed, run on a pool of `jobs` threads. Every start's result depends only on
@@ -30,7 +31,8 @@ enum class OptimMethod {
     NelderMead,  // local simplex
     Sbplx,       // local, Nelder-Mead on subspaces (Rowan's Subplex)
     Crs2Lm,      // global, controlled random search with local mutation
-    DirectL,     // global, locally biased DIRECT (deterministic)
+    DirectL,     // global, locally biased DIRECT; deterministic and blind to the start point,
+                 // so it takes exactly one start
 };
 
 // "bobyqa", "neldermead" (or "nelder-mead"), "sbplx", "crs2lm" (or "crs2-lm", "crs"),

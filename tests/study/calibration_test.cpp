@@ -158,6 +158,7 @@ TEST(Optimiser, FirstStartIsTheGivenValuesAndBadOptionsAreRefused) {
     EXPECT_THROW(Minimise(space, f, {.initial = {5.0}}), EStudyError);
     EXPECT_THROW(Minimise(space, f, {.maxEvaluations = 2, .starts = 3}), EStudyError);
     EXPECT_THROW(Minimise(space, f, {.startDesign = DesignKind::Uniform}), EStudyError);
+    EXPECT_THROW(Minimise(space, f, {.method = OptimMethod::DirectL, .starts = 2}), EStudyError);
     EXPECT_THROW(Minimise(ParameterSpace(), f), EStudyError);
 }
 
