@@ -1,10 +1,15 @@
 // The symbol -> index constants, the catalogue's tables and the symbol lookup come from one list
 // each; what can still go wrong is DefineModel putting an entry elsewhere than its position in
-// the list (the parameters above all, which it places through the owners' counts).
+// the list (the parameters above all, which it places through the owners' counts), and the
+// output-column arithmetic.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "model/catalogue_index.h"
+#include "model/exceptions.h"
 #include "model/model.h"
+#include "model/output_columns.h"
 #include "model/symbols.h"
 
 namespace tesmo {
@@ -35,6 +40,33 @@ TEST(CatalogueIndex, EveryConstantIsWhereTheTableAndTheLookupHaveTheSymbol) {
     EXPECT_EQ(pa::Tas, 2);
     EXPECT_EQ(pa::aNtri, 112);
     EXPECT_EQ(drv::DNno3, 18);
+}
+
+TEST(OutputColumn, DriversThenStatesThenNamedProcessesAfterTheTime) {
+    const struct {
+        const char* symbol;
+        int column;
+    } cases[] = {
+        {"Ca", 1}, {"DNno3", 18}, {"Cf", 19}, {"Jdrs", 79}, {"Ta", 80}, {"CTP", 197}, {"Qn", 226},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OutputColumn(c.symbol), c.column) << c.symbol;
+    EXPECT_EQ(kOutputColumns, 227);
+    static_assert(DriverColumn(drv::II) == 6);
+    static_assert(StateColumn(st::Cf) == 19);
+    static_assert(ProcessColumn(pr::Qn) == kOutputColumns - 1);
+}
+
+TEST(OutputColumn, OnlyDriversStatesAndNamedProcessesHaveOne) {
+    // A parameter, a state derivative, another letter case, nothing.
+    for (const char* symbol : {"Deltad", "dCfdt", "cf", "Time", ""}) {
+        try {
+            OutputColumn(symbol);
+            ADD_FAILURE() << symbol << ": no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "No output column has the symbol " + std::string(symbol));
+        }
+    }
 }
 
 }  // namespace
