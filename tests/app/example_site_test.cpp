@@ -14,6 +14,7 @@
 #include "app/cli_fixture.h"
 #include "fileio/driverfile.h"
 #include "fileio/numtext.h"
+#include "fileio/paramfile.h"
 #include "model/model.h"
 #include "model/output_columns.h"
 
@@ -121,8 +122,9 @@ TEST_F(ExampleSite, FirstYearIsFiniteBalancedAndPlausible) {
 TEST_F(ExampleSite, DriverFileIsWhatItsToolWrites) {
     if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
     const std::string made = dir.File("made.drr");
-    const std::string command =
-        "python3 '" + kExamples + "/tools/make-drivers' --out '" + made + "' > /dev/null";
+    const std::string command = "python3 '" + kExamples +
+                                "/tools/make-drivers' --cli '" TESMO_CLI_PROGRAM "' --out '" +
+                                made + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string shipped = ReadBytes(kExamples + "/newyork.drr");
     EXPECT_EQ(ReadBytes(made), shipped);
@@ -130,6 +132,35 @@ TEST_F(ExampleSite, DriverFileIsWhatItsToolWrites) {
     ASSERT_EQ(lines.size(), 2u + 1461u);
     EXPECT_EQ(lines[2].substr(0, 26), "1.000000000000E+000       ");
     EXPECT_EQ(lines.back().substr(0, 26), "1.461000000000E+003       ");
+}
+
+// The tool finds the states in the output row and the parameter file through tesmo-cli's
+// catalogue; the model's own reader must then find in the new file what the row holds.
+TEST_F(ExampleSite, SetStatesPutsTheLastRowsStatesIntoTheParameterFile) {
+    if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    const std::string out = dir.File("month.out");
+    const std::string par = dir.File("month.par");
+    ASSERT_EQ(
+        RunProgram(dir, {"run", "--quiet", "--par", kExamples + "/newyork.par", "--drivers",
+                         kExamples + "/newyork.drr", "--out", out, "--start", "1", "--stop", "31"})
+            .status,
+        0);
+    const std::string command = "python3 '" + kExamples +
+                                "/tools/set-states' --cli '" TESMO_CLI_PROGRAM "' '" + out + "' '" +
+                                kExamples + "/newyork.par' --into '" + par + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    const auto last = ReadRows(out).back();
+    double residual = 0;
+    ReadParamFile(m, par, kNumParameters, m.par, kNumStates, m.stat, residual);
+    for (int i = 1; i <= kNumStates; ++i) {
+        EXPECT_EQ(m.stat[i].value, last[StateColumn(i)]) << m.stat[i].symbol;
+    }
+    Model shipped;
+    ReadParamFile(shipped, kExamples + "/newyork.par", kNumParameters, shipped.par, kNumStates,
+                  shipped.stat, residual);
+    for (int j = 1; j <= kNumParameters; ++j)
+        EXPECT_EQ(m.par[j].value, shipped.par[j].value) << m.par[j].symbol;
 }
 
 TEST_F(ExampleSite, DriverFileIsWhatTheModelsOwnWriterWrites) {
