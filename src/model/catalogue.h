@@ -1,5 +1,6 @@
 // The catalogue of the built-in model: the name, units and symbol of every state, driver,
-// process and parameter, in the order that every file layout and the equations rely on.
+// process and parameter, in the order that every file layout and the equations rely on. The
+// entries are written once, in catalogue_tables.h; the counts and tables here come from there.
 #pragma once
 
 #include <array>
