@@ -1,29 +1,14 @@
 """Reading and rewriting parameter files and reading output rows, for the example-site tools.
 
 A parameter file holds one line per state, then one per parameter, in catalogue order, each
-value in columns 26-48. Values are matched by position, so this module carries the catalogue's
-symbol order and rewrites only the value fields: names, units, the header and the residual line
-stay exactly as they are.
+value in columns 26-48. Values are matched by position, taken from the model's catalogue
+(catalogue.py), and only the value fields are rewritten: names, units, the header and the
+residual line stay exactly as they are.
 """
 
 import math
 import os
 
-STATES = """Cf Csw Chw Cr Nf Nsw Nhw Nr Cl Nl Cs Ce Ci Ch Na Nh Nnh4 Nno3 Wr Wg Ws Laieos Jday
-DDa DDs qUnT PptT PptIT EtT QgT QwT DnT PsT NPPT NPPFT NPPWT NPPRT tauNT RPT RfT RwT RrT
-lambdaCfT lambdaCwT lambdaCrT lambdaNfT lambdaNwT lambdaNrT lambdaCT lambdaNT RST NepT UNT
-UnfixT MnT InnT NminT QnT Jdfs Jdws Jdrs""".split()
-
-PARAMETERS = """Deltad Tas bIf bIsw Womega Wf PsiOmega Psif alphaT gAW rhot alphas gammat alphaD
-alphaQ rhoS z Vsnh4max etaNH4 Vsno3max etaNO3 bcsw1 bcsw2 omegaS mF aNf Clmid epsilonPs deltaCa
-aDelta bDelta atauD atau TUmax TUopt gammaU UNH4max kNH4 thetaU Nlmid epsilonUn UNO3max kNO3 gUn
-qUnfix gNfix kNfix TRmax TRopt gammaR rm qFmin awr qWmin qRmin rg sL Jddstart DDfstart DDfstop
-JlambdaStart TacrF DsensF DDwstart DDwstop TacrW DsensW DDrstart DDrstop TacrR DsensR qLopt
-thetaG gf bGf epsilonF gSW bGsw epsilonW gHW gr bGr epsilonR alambdaFD alambdaRD Awd alambdaF
-sigmaLambdaF Cfo alambdaW sigmaLambdaW Cwo alambdaR sigmaLambdaR Cro Q10XI sigmaXi Awxiopt Jxib
-aSE aEI aIE aIH beta aH aA qShopt VINH4max kINH4 VINO3max kINO3 aNtri""".split()
-
-NUM_DRIVERS = 18
 VALUE_COLUMNS = slice(25, 48)
 
 
@@ -42,35 +27,38 @@ def format_value(v):
     return f"{sign}{mantissa}E{exponent[0]}{exponent[1:].lstrip('0').rjust(4, '0')}"
 
 
-def line_of(symbol):
-    """0-based line index of a state or parameter in a parameter file."""
-    if symbol in STATES:
-        return 1 + STATES.index(symbol)
-    if symbol in PARAMETERS:
-        return 1 + len(STATES) + PARAMETERS.index(symbol)
-    raise ParFileError(f"{symbol} is neither a state nor a parameter")
-
-
 class ParFile:
-    def __init__(self, path):
+    def __init__(self, path, catalogue):
         self.path = path
+        states = catalogue.symbols("states")
+        parameters = catalogue.symbols("parameters")
+        # 0-based line of each value: the header, the states, the parameters.
+        self.line = {s: 1 + k for k, s in enumerate(states)}
+        self.line.update({s: 1 + len(states) + k for k, s in enumerate(parameters)})
         with open(path, "rb") as f:
             self.lines = f.read().decode("latin-1").split("\r\n")
         if self.lines and self.lines[-1] == "":
             self.lines.pop()
-        expected = 1 + len(STATES) + len(PARAMETERS) + 1
+        expected = 1 + len(states) + len(parameters) + 1
         if len(self.lines) != expected:
             raise ParFileError(f"{path}: {len(self.lines)} lines, expected {expected}")
 
+    def line_of(self, symbol):
+        """0-based line of a state or parameter."""
+        try:
+            return self.line[symbol]
+        except KeyError:
+            raise ParFileError(f"{symbol} is neither a state nor a parameter") from None
+
     def get(self, symbol):
-        i = line_of(symbol)
+        i = self.line_of(symbol)
         try:
             return float(self.lines[i][VALUE_COLUMNS])
         except ValueError:
             raise ParFileError(f"{self.path}, line {i + 1}: not a number") from None
 
     def set(self, symbol, value):
-        i = line_of(symbol)
+        i = self.line_of(symbol)
         line = self.lines[i]
         self.lines[i] = line[:25] + format_value(value) + line[48:]
 
@@ -82,7 +70,7 @@ class ParFile:
         os.replace(tmp, path)
 
 
-def last_output_row(path):
+def last_output_row(path, catalogue):
     """The time and the state values of the last data row of an output file."""
     last = None
     with open(path, "rb") as f:
@@ -96,9 +84,10 @@ def last_output_row(path):
         values = [float(x) for x in raw.split()]
     except ValueError:
         raise ParFileError(f"{path}, line {n}: not a number") from None
-    if len(values) < 1 + NUM_DRIVERS + len(STATES):
+    columns = {s: catalogue.output_column(s) for s in catalogue.symbols("states")}
+    if len(values) <= max(columns.values()):
         raise ParFileError(f"{path}, line {n}: the row is too short")
-    states = values[1 + NUM_DRIVERS:1 + NUM_DRIVERS + len(STATES)]
-    if not all(math.isfinite(v) for v in states):
+    states = {s: values[k] for s, k in columns.items()}
+    if not all(math.isfinite(v) for v in states.values()):
         raise ParFileError(f"{path}, line {n}: a state is not finite")
-    return values[0], dict(zip(STATES, states))
+    return values[0], states

@@ -1,21 +1,29 @@
 // The catalogue of the built-in model: the name, units and symbol of every state, driver,
-// process and parameter, in the order that every file layout and the equations rely on.
+// process and parameter, in the order that every file layout and the equations rely on. The
+// entries are written once, in catalogue_tables.h; the counts and tables here come from there.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "model/catalogue_tables.h"
+
 namespace tesmo {
 
 class Model;
 
-inline constexpr int kNumStates = 61;
-inline constexpr int kNumDrivers = 18;
-inline constexpr int kNumNamedProcesses = 147;
-inline constexpr int kNumProcesses = kNumStates + kNumNamedProcesses;  // 208
-inline constexpr int kNumParameters = 112;
-inline constexpr int kFirstNamedProcess = kNumStates + 1;  // 62
+#define TESMO_COUNT_ENTRY(...) +1
+inline constexpr int kNumStates = 0 TESMO_STATES(TESMO_COUNT_ENTRY);
+inline constexpr int kNumDrivers = 0 TESMO_DRIVERS(TESMO_COUNT_ENTRY);
+inline constexpr int kNumNamedProcesses = 0 TESMO_PROCESSES(TESMO_COUNT_ENTRY);
+inline constexpr int kNumProcesses = kNumStates + kNumNamedProcesses;  // derivatives first
+inline constexpr int kNumParameters = 0 TESMO_PARAMETERS(TESMO_COUNT_ENTRY);
+inline constexpr int kFirstNamedProcess = kNumStates + 1;
+#undef TESMO_COUNT_ENTRY
+
+// The colour group of a process's page in the parameter editor (Tprocessvariable::Category).
+enum class ProcessCategory : uint8_t { Plant = 0, Growth = 1, Soil = 2, Water = 3, Climate = 4 };
 
 inline constexpr std::string_view kModelName = "Kelvra Tesmo";
 inline constexpr std::string_view kModelVersion = "6.4.4.1";
@@ -43,7 +51,8 @@ struct ParameterEntry {
     std::string_view owner;  // symbol of the owning process
 };
 
-// 0-based views of the static catalogue (entry k is table index k + 1, or k + 62 for processes).
+// 0-based views of the static catalogue (entry k is table index k + 1, or k + kFirstNamedProcess
+// for processes).
 const std::array<VariableEntry, kNumStates>& StateCatalogue();
 const std::array<VariableEntry, kNumDrivers>& DriverCatalogue();
 const std::array<ProcessEntry, kNumNamedProcesses>& ProcessCatalogue();

@@ -13,12 +13,12 @@ namespace {
 
 void CopyInputs(const DriverTable& drivers, const ParameterTable& parameters,
                 const statearray& states, Inputs& v) {
-#define TESMO_COPY_DRIVER(s) v.s = drivers[drv::s].value;
-#define TESMO_COPY_STATE(s) v.s = states[st::s].value;
-#define TESMO_COPY_PARAMETER(s) v.s = parameters[pa::s].value;
-    TESMO_DRIVER_SYMBOLS(TESMO_COPY_DRIVER)
-    TESMO_STATE_SYMBOLS(TESMO_COPY_STATE)
-    TESMO_PARAMETER_SYMBOLS(TESMO_COPY_PARAMETER)
+#define TESMO_COPY_DRIVER(s, ...) v.s = drivers[drv::s].value;
+#define TESMO_COPY_STATE(s, ...) v.s = states[st::s].value;
+#define TESMO_COPY_PARAMETER(s, ...) v.s = parameters[pa::s].value;
+    TESMO_DRIVERS(TESMO_COPY_DRIVER)
+    TESMO_STATES(TESMO_COPY_STATE)
+    TESMO_PARAMETERS(TESMO_COPY_PARAMETER)
 #undef TESMO_COPY_DRIVER
 #undef TESMO_COPY_STATE
 #undef TESMO_COPY_PARAMETER
@@ -125,17 +125,17 @@ void StateDerivatives(const Inputs& v, const Processes& p, const statearray& sta
     d.dJdwsdt = 0;
     d.dJdrsdt = 0;
 
-#define TESMO_HOLD(s) \
+#define TESMO_HOLD(s, ...) \
     if (states[st::s].HoldConstant) d.d##s##dt = 0;
-    TESMO_STATE_SYMBOLS(TESMO_HOLD)
+    TESMO_STATES(TESMO_HOLD)
 #undef TESMO_HOLD
 }
 
 void HandBack(const Processes& p, const Derivatives& d, ProcessTable& processes) {
-#define TESMO_HAND_BACK_DERIVATIVE(s) processes[st::s].value = d.d##s##dt;
-#define TESMO_HAND_BACK_PROCESS(s) processes[pr::s].value = p.s;
-    TESMO_STATE_SYMBOLS(TESMO_HAND_BACK_DERIVATIVE)
-    TESMO_PROCESS_SYMBOLS(TESMO_HAND_BACK_PROCESS)
+#define TESMO_HAND_BACK_DERIVATIVE(s, ...) processes[st::s].value = d.d##s##dt;
+#define TESMO_HAND_BACK_PROCESS(s, ...) processes[pr::s].value = p.s;
+    TESMO_STATES(TESMO_HAND_BACK_DERIVATIVE)
+    TESMO_PROCESSES(TESMO_HAND_BACK_PROCESS)
 #undef TESMO_HAND_BACK_DERIVATIVE
 #undef TESMO_HAND_BACK_PROCESS
 }
@@ -196,8 +196,8 @@ void Derivs(Model& m, const DriverTable& drivers, const ParameterTable& paramete
     Processes p{};
     Derivatives d{};
     Evaluate(m, drivers, parameters, states, x, false, p, d);
-#define TESMO_DERIVATIVE(s) dydt[st::s] = d.d##s##dt;
-    TESMO_STATE_SYMBOLS(TESMO_DERIVATIVE)
+#define TESMO_DERIVATIVE(s, ...) dydt[st::s] = d.d##s##dt;
+    TESMO_STATES(TESMO_DERIVATIVE)
 #undef TESMO_DERIVATIVE
 }
 

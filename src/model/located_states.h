@@ -2,8 +2,8 @@
 #pragma once
 
 #include <array>
-#include <string_view>
 
+#include "model/catalogue_index.h"
 #include "model/quantities.h"
 
 namespace tesmo {
@@ -13,41 +13,23 @@ class Model;
 // The cumulative totals that the yearly reset clears, in the order it clears them, each with
 // its working copy. RfT, RwT, RrT and qUnT are not among them.
 struct ResetTotal {
-    std::string_view symbol;
+    int index;  // in the state table
     double Inputs::*copy;
 };
 
-inline constexpr std::array<ResetTotal, 29> kResetTotals = {{
-    {"PptT", &Inputs::PptT},
-    {"PptIT", &Inputs::PptIT},
-    {"EtT", &Inputs::EtT},
-    {"QgT", &Inputs::QgT},
-    {"QwT", &Inputs::QwT},
-    {"DnT", &Inputs::DnT},
-    {"PsT", &Inputs::PsT},
-    {"NPPT", &Inputs::NPPT},
-    {"NPPFT", &Inputs::NPPFT},
-    {"NPPWT", &Inputs::NPPWT},
-    {"NPPRT", &Inputs::NPPRT},
-    {"tauNT", &Inputs::tauNT},
-    {"RPT", &Inputs::RPT},
-    {"lambdaCfT", &Inputs::lambdaCfT},
-    {"lambdaCwT", &Inputs::lambdaCwT},
-    {"lambdaCrT", &Inputs::lambdaCrT},
-    {"lambdaNfT", &Inputs::lambdaNfT},
-    {"lambdaNwT", &Inputs::lambdaNwT},
-    {"lambdaNrT", &Inputs::lambdaNrT},
-    {"lambdaCT", &Inputs::lambdaCT},
-    {"lambdaNT", &Inputs::lambdaNT},
-    {"RST", &Inputs::RST},
-    {"NepT", &Inputs::NepT},
-    {"UNT", &Inputs::UNT},
-    {"UnfixT", &Inputs::UnfixT},
-    {"NminT", &Inputs::NminT},
-    {"QnT", &Inputs::QnT},
-    {"MnT", &Inputs::MnT},
-    {"InnT", &Inputs::InnT},
-}};
+#define TESMO_RESET_TOTAL(s) (ResetTotal{st::s, &Inputs::s})
+inline constexpr std::array kResetTotals = {
+    TESMO_RESET_TOTAL(PptT),      TESMO_RESET_TOTAL(PptIT),     TESMO_RESET_TOTAL(EtT),
+    TESMO_RESET_TOTAL(QgT),       TESMO_RESET_TOTAL(QwT),       TESMO_RESET_TOTAL(DnT),
+    TESMO_RESET_TOTAL(PsT),       TESMO_RESET_TOTAL(NPPT),      TESMO_RESET_TOTAL(NPPFT),
+    TESMO_RESET_TOTAL(NPPWT),     TESMO_RESET_TOTAL(NPPRT),     TESMO_RESET_TOTAL(tauNT),
+    TESMO_RESET_TOTAL(RPT),       TESMO_RESET_TOTAL(lambdaCfT), TESMO_RESET_TOTAL(lambdaCwT),
+    TESMO_RESET_TOTAL(lambdaCrT), TESMO_RESET_TOTAL(lambdaNfT), TESMO_RESET_TOTAL(lambdaNwT),
+    TESMO_RESET_TOTAL(lambdaNrT), TESMO_RESET_TOTAL(lambdaCT),  TESMO_RESET_TOTAL(lambdaNT),
+    TESMO_RESET_TOTAL(RST),       TESMO_RESET_TOTAL(NepT),      TESMO_RESET_TOTAL(UNT),
+    TESMO_RESET_TOTAL(UnfixT),    TESMO_RESET_TOTAL(NminT),     TESMO_RESET_TOTAL(QnT),
+    TESMO_RESET_TOTAL(MnT),       TESMO_RESET_TOTAL(InnT)};
+#undef TESMO_RESET_TOTAL
 
 struct LocatedStates {
     int Jday, DDa, DDs;
@@ -56,8 +38,27 @@ struct LocatedStates {
     int Wr, Ws, Laieos, PptT, PptIT, QwT, DnT;
 };
 
-// Found with GetArrayIndex(vtState, symbol) on the first call and kept: the catalogue, and so
-// every answer, is the same for every model and never changes after start-up.
+inline constexpr LocatedStates kLocatedStates = [] {
+    LocatedStates s{};
+    s.Jday = st::Jday;
+    s.DDa = st::DDa;
+    s.DDs = st::DDs;
+    for (std::size_t k = 0; k < kResetTotals.size(); ++k)
+        s.totals[k] = kResetTotals[k].index;
+    s.Jdfs = st::Jdfs;
+    s.Jdws = st::Jdws;
+    s.Jdrs = st::Jdrs;
+    s.Wr = st::Wr;
+    s.Ws = st::Ws;
+    s.Laieos = st::Laieos;
+    s.PptT = st::PptT;
+    s.PptIT = st::PptIT;
+    s.QwT = st::QwT;
+    s.DnT = st::DnT;
+    return s;
+}();
+
+// The same for every model: the indices are fixed when the program is built.
 const LocatedStates& LocateStates(const Model& m);
 
 }  // namespace tesmo

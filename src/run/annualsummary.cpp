@@ -8,9 +8,9 @@
 
 #include "fileio/numtext.h"
 #include "fileio/textfile.h"
+#include "model/catalogue_index.h"
 #include "model/exceptions.h"
-#include "model/model.h"
-#include "model/symbols.h"
+#include "model/output_columns.h"
 
 namespace tesmo {
 
@@ -35,16 +35,6 @@ const std::vector<SummaryColumn>& SummaryColumns() {
 }
 
 namespace {
-
-// Position of a state's or named process's value in a data row: the time comes first, then the
-// drivers, the states and the named processes, each in catalogue order. The named processes
-// follow the states in the process table too, so one offset serves both.
-int ColumnOf(const Model& m, const char* symbol) {
-    for (int i = 1; i <= m.ModelDef.NumStates; ++i) {
-        if (m.stat[i].symbol == symbol) return m.ModelDef.NumDrivers + i;
-    }
-    return m.ModelDef.NumDrivers + GetArrayIndex(m, vtProcess, symbol);
-}
 
 [[noreturn]] void Fail(const std::string& message, const std::string& path, long line) {
     EInOutError e(message);
@@ -86,17 +76,15 @@ struct YearAccumulator {
 
 }  // namespace
 
-AnnualSummary SummariseOutputFile(const Model& m, const std::string& path) {
+AnnualSummary SummariseOutputFile(const Model& /*m*/, const std::string& path) {
     AnnualSummary summary;
     summary.columns = SummaryColumns();
     const std::size_t ncol = summary.columns.size();
     std::vector<int> where(ncol);
     for (std::size_t k = 0; k < ncol; ++k)
-        where[k] = ColumnOf(m, summary.columns[k].symbol);
-    const int jdayCol = ColumnOf(m, "Jday");
-    const std::size_t fields =
-        static_cast<std::size_t>(1 + m.ModelDef.NumDrivers + m.ModelDef.NumStates +
-                                 (m.ModelDef.NumProcesses - m.ModelDef.NumStates));
+        where[k] = OutputColumn(summary.columns[k].symbol);
+    const int jdayCol = StateColumn(st::Jday);
+    const std::size_t fields = kOutputColumns;
 
     TextFile file;
     file.OpenRead(path);

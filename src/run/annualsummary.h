@@ -42,8 +42,8 @@ struct AnnualSummary {
 const std::vector<SummaryColumn>& SummaryColumns();
 
 // Reads the output file at `path` row by row (memory does not grow with its length) and
-// summarises it by model year. Columns are located by the catalogue positions of their symbols
-// in `m`. Raises EInOutError naming the file (and the line, for a row that is short, too long
+// summarises it by model year. Columns are found by their symbols (OutputColumn); `m` is not
+// read. Raises EInOutError naming the file (and the line, for a row that is short, too long
 // or holds something that is not a number).
 AnnualSummary SummariseOutputFile(const Model& m, const std::string& path);
 

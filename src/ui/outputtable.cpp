@@ -8,6 +8,7 @@
 #include "fileio/numtext.h"
 #include "fileio/outputfile.h"
 #include "model/model.h"
+#include "model/output_columns.h"
 
 namespace tesmo {
 
@@ -124,7 +125,7 @@ void ReadOutputTable(Model& m, const std::string& fileName, OutputTable& table) 
     const int numDrivers = m.ModelDef.NumDrivers;
     const int numStates = m.ModelDef.NumStates;
     const int numProcesses = m.ModelDef.NumProcesses;
-    const int columns = 1 + numDrivers + numProcesses;
+    const int columns = kOutputColumns;
     if (table.ColumnCount() != columns) table = OutputTable::ForModel(m);
 
     // One allocation for the whole file: a store that doubles as it grows would for a moment

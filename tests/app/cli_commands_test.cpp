@@ -16,6 +16,7 @@
 #include "run/run_fixture.h"
 #include "run_command.h"
 #include "support/realistic_site.h"
+#include "support/sha256.h"
 
 namespace tesmo::testing {
 namespace {
@@ -214,6 +215,16 @@ TEST_F(CliCommands, CatalogueListsEveryEntryInFileOrder) {
     EXPECT_THAT(json.out, HasSubstr("{\"index\": 1, \"symbol\": \"dCfdt\""));
     EXPECT_THAT(json.out, HasSubstr("\"numParams\": "));
     EXPECT_THAT(json.out, HasSubstr("\"timeUnit\": \"days\""));
+}
+
+// Every file layout hangs on the catalogue, so any change to a symbol, name, units, position,
+// count, category or parameter owner must be meant: such a change updates this digest and says
+// so in its commit.
+TEST_F(CliCommands, CatalogueIsUnchanged) {
+    const CliResult json = RunInProcess({"catalogue", "--json"});
+    ASSERT_EQ(json.status, cli::kExitOk);
+    EXPECT_EQ(Sha256Hex(json.out),
+              "26b4cee247c2b03186193c95cf40ccfc40765febe0b229bc0f0a3bd7b94baa1d");
 }
 
 TEST(JsonText, EscapesQuotesBackslashesAndControlCharacters) {

@@ -7,6 +7,7 @@
 #include "file_fixture.h"
 #include "fileio/numtext.h"
 #include "model/exceptions.h"
+#include "model/output_columns.h"
 
 namespace tesmo {
 namespace {
@@ -18,7 +19,7 @@ using testing::WriteBytes;
 
 constexpr int kStates = 61;
 constexpr int kProcesses = 208;
-constexpr std::size_t kFields = 227;
+constexpr std::size_t kFields = kOutputColumns;
 constexpr std::size_t kLineChars = kFields * 26;
 
 class OutputFileTest : public FileTest {
@@ -84,6 +85,28 @@ TEST_F(OutputFileTest, HeaderAndRowLayout) {
     EXPECT_EQ(Field(lines[2], 20), PadLeft(FormatSci13(m.stat[1].value), 25) + " ");
     EXPECT_EQ(Field(lines[2], 81), PadLeft(FormatSci13(1.5 / 62), 25) + " ");
     EXPECT_EQ(Field(lines[2], 227), "      7.211538461538E-003 ");
+}
+
+// Every driver, state and named process is in the column that OutputColumn gives its symbol.
+TEST_F(OutputFileTest, EachQuantityIsInTheColumnOfItsSymbol) {
+    Fill(1.5);
+    Create(File("c.out"));
+    WriteRow(1);
+    CloseOutputFile(m);
+    const auto lines = SplitCrlf(ReadBytes(File("c.out")));
+    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines[2].size(), kOutputColumns * 26u);
+    auto check = [&](std::string_view symbol, std::string_view name, double value) {
+        const auto field = static_cast<std::size_t>(OutputColumn(symbol)) + 1;
+        EXPECT_EQ(Field(lines[0], field), PadLeft(name, 25) + " ") << symbol;
+        EXPECT_EQ(Field(lines[2], field), PadLeft(FormatSci13(value), 25) + " ") << symbol;
+    };
+    for (int i = 1; i <= m.ModelDef.NumDrivers; ++i)
+        check(m.drive[i].symbol, m.drive[i].name, m.drive[i].value);
+    for (int i = 1; i <= m.ModelDef.NumStates; ++i)
+        check(m.stat[i].symbol, m.stat[i].name, m.stat[i].value);
+    for (int i = kFirstNamedProcess; i <= m.ModelDef.NumProcesses; ++i)
+        check(m.proc[i].symbol, m.proc[i].name, m.proc[i].value);
 }
 
 TEST_F(OutputFileTest, TimeFormats) {

@@ -1,382 +1,72 @@
-// The symbol -> index maps used by the equations must agree with the catalogue entry by entry.
+// The symbol -> index constants, the catalogue's tables and the symbol lookup come from one list
+// each; what can still go wrong is DefineModel putting an entry elsewhere than its position in
+// the list (the parameters above all, which it places through the owners' counts), and the
+// output-column arithmetic.
 #include <gtest/gtest.h>
 
-#include <string_view>
-#include <utility>
-#include <vector>
+#include <string>
 
 #include "model/catalogue_index.h"
+#include "model/exceptions.h"
 #include "model/model.h"
+#include "model/output_columns.h"
+#include "model/symbols.h"
 
 namespace tesmo {
 namespace {
 
-using Pairs = std::vector<std::pair<int, std::string_view>>;
-
-const Pairs kStateIndex = {
-    {st::Cf, "Cf"},
-    {st::Csw, "Csw"},
-    {st::Chw, "Chw"},
-    {st::Cr, "Cr"},
-    {st::Nf, "Nf"},
-    {st::Nsw, "Nsw"},
-    {st::Nhw, "Nhw"},
-    {st::Nr, "Nr"},
-    {st::Cl, "Cl"},
-    {st::Nl, "Nl"},
-    {st::Cs, "Cs"},
-    {st::Ce, "Ce"},
-    {st::Ci, "Ci"},
-    {st::Ch, "Ch"},
-    {st::Na, "Na"},
-    {st::Nh, "Nh"},
-    {st::Nnh4, "Nnh4"},
-    {st::Nno3, "Nno3"},
-    {st::Wr, "Wr"},
-    {st::Wg, "Wg"},
-    {st::Ws, "Ws"},
-    {st::Laieos, "Laieos"},
-    {st::Jday, "Jday"},
-    {st::DDa, "DDa"},
-    {st::DDs, "DDs"},
-    {st::qUnT, "qUnT"},
-    {st::PptT, "PptT"},
-    {st::PptIT, "PptIT"},
-    {st::EtT, "EtT"},
-    {st::QgT, "QgT"},
-    {st::QwT, "QwT"},
-    {st::DnT, "DnT"},
-    {st::PsT, "PsT"},
-    {st::NPPT, "NPPT"},
-    {st::NPPFT, "NPPFT"},
-    {st::NPPWT, "NPPWT"},
-    {st::NPPRT, "NPPRT"},
-    {st::tauNT, "tauNT"},
-    {st::RPT, "RPT"},
-    {st::RfT, "RfT"},
-    {st::RwT, "RwT"},
-    {st::RrT, "RrT"},
-    {st::lambdaCfT, "lambdaCfT"},
-    {st::lambdaCwT, "lambdaCwT"},
-    {st::lambdaCrT, "lambdaCrT"},
-    {st::lambdaNfT, "lambdaNfT"},
-    {st::lambdaNwT, "lambdaNwT"},
-    {st::lambdaNrT, "lambdaNrT"},
-    {st::lambdaCT, "lambdaCT"},
-    {st::lambdaNT, "lambdaNT"},
-    {st::RST, "RST"},
-    {st::NepT, "NepT"},
-    {st::UNT, "UNT"},
-    {st::UnfixT, "UnfixT"},
-    {st::MnT, "MnT"},
-    {st::InnT, "InnT"},
-    {st::NminT, "NminT"},
-    {st::QnT, "QnT"},
-    {st::Jdfs, "Jdfs"},
-    {st::Jdws, "Jdws"},
-    {st::Jdrs, "Jdrs"},
-};
-
-const Pairs kDriverIndex = {
-    {drv::Ca, "Ca"},
-    {drv::Tamax, "Tamax"},
-    {drv::Tamin, "Tamin"},
-    {drv::Ts, "Ts"},
-    {drv::Ppt, "Ppt"},
-    {drv::II, "II"},
-    {drv::DNH4, "DNH4"},
-    {drv::DNO3, "DNO3"},
-    {drv::DlambdaCF, "DlambdaCF"},
-    {drv::DlambdaCSW, "DlambdaCSW"},
-    {drv::DlambdaCHW, "DlambdaCHW"},
-    {drv::DlambdaCR, "DlambdaCR"},
-    {drv::DlambdaNF, "DlambdaNF"},
-    {drv::DlambdaNSW, "DlambdaNSW"},
-    {drv::DlambdaNHW, "DlambdaNHW"},
-    {drv::DlambdaNR, "DlambdaNR"},
-    {drv::DNnh4, "DNnh4"},
-    {drv::DNno3, "DNno3"},
-};
-
-const Pairs kProcessIndex = {
-    {pr::Ta, "Ta"},
-    {pr::Hd, "Hd"},
-    {pr::Pptr, "Pptr"},
-    {pr::Ppts, "Ppts"},
-    {pr::PptI, "PptI"},
-    {pr::Aw, "Aw"},
-    {pr::PsiD, "PsiD"},
-    {pr::gcW, "gcW"},
-    {pr::ET, "ET"},
-    {pr::Ms, "Ms"},
-    {pr::DR, "DR"},
-    {pr::Qg, "Qg"},
-    {pr::Nnh4aq, "Nnh4aq"},
-    {pr::Nno3aq, "Nno3aq"},
-    {pr::Nnh4s, "Nnh4s"},
-    {pr::Nno3s, "Nno3s"},
-    {pr::QNH4, "QNH4"},
-    {pr::QNO3, "QNO3"},
-    {pr::Cswmax, "Cswmax"},
-    {pr::gcC, "gcC"},
-    {pr::LAI, "LAI"},
-    {pr::Ps, "Ps"},
-    {pr::deltaPs, "deltaPs"},
-    {pr::tauND, "tauND"},
-    {pr::tauNlambda, "tauNlambda"},
-    {pr::HU, "HU"},
-    {pr::UNH4, "UNH4"},
-    {pr::UNO3, "UNO3"},
-    {pr::qUn, "qUn"},
-    {pr::Unfix, "Unfix"},
-    {pr::RUnfix, "RUnfix"},
-    {pr::HR, "HR"},
-    {pr::RFmet, "RFmet"},
-    {pr::RWmet, "RWmet"},
-    {pr::RRmet, "RRmet"},
-    {pr::RFgr, "RFgr"},
-    {pr::RWgr, "RWgr"},
-    {pr::RRgr, "RRgr"},
-    {pr::fL, "fL"},
-    {pr::RfmetL, "RfmetL"},
-    {pr::RwmetL, "RwmetL"},
-    {pr::RrmetL, "RrmetL"},
-    {pr::RfmetS, "RfmetS"},
-    {pr::RwmetS, "RwmetS"},
-    {pr::RrmetS, "RrmetS"},
-    {pr::tauNRf, "tauNRf"},
-    {pr::tauNRsw, "tauNRsw"},
-    {pr::tauNRr, "tauNRr"},
-    {pr::Pf, "Pf"},
-    {pr::Pw, "Pw"},
-    {pr::Pr, "Pr"},
-    {pr::FGrow, "FGrow"},
-    {pr::WGrow, "WGrow"},
-    {pr::RGrow, "RGrow"},
-    {pr::Af, "Af"},
-    {pr::Ar, "Ar"},
-    {pr::Gcf, "Gcf"},
-    {pr::Gcsw, "Gcsw"},
-    {pr::Gchw, "Gchw"},
-    {pr::Gcr, "Gcr"},
-    {pr::Gnf, "Gnf"},
-    {pr::Gnsw, "Gnsw"},
-    {pr::Gnhw, "Gnhw"},
-    {pr::Gnr, "Gnr"},
-    {pr::lambdaCFD, "lambdaCFD"},
-    {pr::lambdaCRD, "lambdaCRD"},
-    {pr::lambdaNFD, "lambdaNFD"},
-    {pr::lambdaNRD, "lambdaNRD"},
-    {pr::FFall, "FFall"},
-    {pr::WFall, "WFall"},
-    {pr::RFall, "RFall"},
-    {pr::lambdaCFs, "lambdaCFs"},
-    {pr::lambdaCSWs, "lambdaCSWs"},
-    {pr::lambdaCHWs, "lambdaCHWs"},
-    {pr::lambdaCRs, "lambdaCRs"},
-    {pr::lambdaNFs, "lambdaNFs"},
-    {pr::lambdaNSWs, "lambdaNSWs"},
-    {pr::lambdaNHWs, "lambdaNHWs"},
-    {pr::lambdaNRs, "lambdaNRs"},
-    {pr::lambdaCF, "lambdaCF"},
-    {pr::lambdaCSW, "lambdaCSW"},
-    {pr::lambdaCHW, "lambdaCHW"},
-    {pr::lambdaCR, "lambdaCR"},
-    {pr::lambdaNF, "lambdaNF"},
-    {pr::lambdaNSW, "lambdaNSW"},
-    {pr::lambdaNHW, "lambdaNHW"},
-    {pr::lambdaNR, "lambdaNR"},
-    {pr::lambdaCW, "lambdaCW"},
-    {pr::lambdaNW, "lambdaNW"},
-    {pr::FClambdaE, "FClambdaE"},
-    {pr::FClambdaS, "FClambdaS"},
-    {pr::FClambdaI, "FClambdaI"},
-    {pr::FNlambdaA, "FNlambdaA"},
-    {pr::rSm, "rSm"},
-    {pr::FCSE, "FCSE"},
-    {pr::FCEI, "FCEI"},
-    {pr::FCIE, "FCIE"},
-    {pr::FCIH, "FCIH"},
-    {pr::RE, "RE"},
-    {pr::RH, "RH"},
-    {pr::MNA, "MNA"},
-    {pr::MNH, "MNH"},
-    {pr::FNAH, "FNAH"},
-    {pr::INH4, "INH4"},
-    {pr::INO3, "INO3"},
-    {pr::Fntri, "Fntri"},
-    {pr::Cw, "Cw"},
-    {pr::Nw, "Nw"},
-    {pr::qF, "qF"},
-    {pr::qSW, "qSW"},
-    {pr::qHW, "qHW"},
-    {pr::qW, "qW"},
-    {pr::qR, "qR"},
-    {pr::qL, "qL"},
-    {pr::qSia, "qSia"},
-    {pr::qSh, "qSh"},
-    {pr::qrs, "qrs"},
-    {pr::CTP, "CTP"},
-    {pr::CTSa, "CTSa"},
-    {pr::CTS, "CTS"},
-    {pr::NTP, "NTP"},
-    {pr::NTS, "NTS"},
-    {pr::qTP, "qTP"},
-    {pr::qTS, "qTS"},
-    {pr::NTI, "NTI"},
-    {pr::CTE, "CTE"},
-    {pr::NTE, "NTE"},
-    {pr::RF, "RF"},
-    {pr::RW, "RW"},
-    {pr::RR, "RR"},
-    {pr::Rp, "Rp"},
-    {pr::Rs, "Rs"},
-    {pr::NPPf, "NPPf"},
-    {pr::NPPw, "NPPw"},
-    {pr::NPPr, "NPPr"},
-    {pr::NPP, "NPP"},
-    {pr::NEP, "NEP"},
-    {pr::lambdaC, "lambdaC"},
-    {pr::lambdaN, "lambdaN"},
-    {pr::Dn, "Dn"},
-    {pr::tauN, "tauN"},
-    {pr::Uni, "Uni"},
-    {pr::Un, "Un"},
-    {pr::Mn, "Mn"},
-    {pr::Inn, "Inn"},
-    {pr::Nmin, "Nmin"},
-    {pr::Qn, "Qn"},
-};
-
-const Pairs kParameterIndex = {
-    {pa::Deltad, "Deltad"},
-    {pa::Tas, "Tas"},
-    {pa::bIf, "bIf"},
-    {pa::bIsw, "bIsw"},
-    {pa::Womega, "Womega"},
-    {pa::Wf, "Wf"},
-    {pa::PsiOmega, "PsiOmega"},
-    {pa::Psif, "Psif"},
-    {pa::alphaT, "alphaT"},
-    {pa::gAW, "gAW"},
-    {pa::rhot, "rhot"},
-    {pa::alphas, "alphas"},
-    {pa::gammat, "gammat"},
-    {pa::alphaD, "alphaD"},
-    {pa::alphaQ, "alphaQ"},
-    {pa::rhoS, "rhoS"},
-    {pa::z, "z"},
-    {pa::Vsnh4max, "Vsnh4max"},
-    {pa::etaNH4, "etaNH4"},
-    {pa::Vsno3max, "Vsno3max"},
-    {pa::etaNO3, "etaNO3"},
-    {pa::bcsw1, "bcsw1"},
-    {pa::bcsw2, "bcsw2"},
-    {pa::omegaS, "omegaS"},
-    {pa::mF, "mF"},
-    {pa::aNf, "aNf"},
-    {pa::Clmid, "Clmid"},
-    {pa::epsilonPs, "epsilonPs"},
-    {pa::deltaCa, "deltaCa"},
-    {pa::aDelta, "aDelta"},
-    {pa::bDelta, "bDelta"},
-    {pa::atauD, "atauD"},
-    {pa::atau, "atau"},
-    {pa::TUmax, "TUmax"},
-    {pa::TUopt, "TUopt"},
-    {pa::gammaU, "gammaU"},
-    {pa::UNH4max, "UNH4max"},
-    {pa::kNH4, "kNH4"},
-    {pa::thetaU, "thetaU"},
-    {pa::Nlmid, "Nlmid"},
-    {pa::epsilonUn, "epsilonUn"},
-    {pa::UNO3max, "UNO3max"},
-    {pa::kNO3, "kNO3"},
-    {pa::gUn, "gUn"},
-    {pa::qUnfix, "qUnfix"},
-    {pa::gNfix, "gNfix"},
-    {pa::kNfix, "kNfix"},
-    {pa::TRmax, "TRmax"},
-    {pa::TRopt, "TRopt"},
-    {pa::gammaR, "gammaR"},
-    {pa::rm, "rm"},
-    {pa::qFmin, "qFmin"},
-    {pa::awr, "awr"},
-    {pa::qWmin, "qWmin"},
-    {pa::qRmin, "qRmin"},
-    {pa::rg, "rg"},
-    {pa::sL, "sL"},
-    {pa::Jddstart, "Jddstart"},
-    {pa::DDfstart, "DDfstart"},
-    {pa::DDfstop, "DDfstop"},
-    {pa::JlambdaStart, "JlambdaStart"},
-    {pa::TacrF, "TacrF"},
-    {pa::DsensF, "DsensF"},
-    {pa::DDwstart, "DDwstart"},
-    {pa::DDwstop, "DDwstop"},
-    {pa::TacrW, "TacrW"},
-    {pa::DsensW, "DsensW"},
-    {pa::DDrstart, "DDrstart"},
-    {pa::DDrstop, "DDrstop"},
-    {pa::TacrR, "TacrR"},
-    {pa::DsensR, "DsensR"},
-    {pa::qLopt, "qLopt"},
-    {pa::thetaG, "thetaG"},
-    {pa::gf, "gf"},
-    {pa::bGf, "bGf"},
-    {pa::epsilonF, "epsilonF"},
-    {pa::gSW, "gSW"},
-    {pa::bGsw, "bGsw"},
-    {pa::epsilonW, "epsilonW"},
-    {pa::gHW, "gHW"},
-    {pa::gr, "gr"},
-    {pa::bGr, "bGr"},
-    {pa::epsilonR, "epsilonR"},
-    {pa::alambdaFD, "alambdaFD"},
-    {pa::alambdaRD, "alambdaRD"},
-    {pa::Awd, "Awd"},
-    {pa::alambdaF, "alambdaF"},
-    {pa::sigmaLambdaF, "sigmaLambdaF"},
-    {pa::Cfo, "Cfo"},
-    {pa::alambdaW, "alambdaW"},
-    {pa::sigmaLambdaW, "sigmaLambdaW"},
-    {pa::Cwo, "Cwo"},
-    {pa::alambdaR, "alambdaR"},
-    {pa::sigmaLambdaR, "sigmaLambdaR"},
-    {pa::Cro, "Cro"},
-    {pa::Q10XI, "Q10XI"},
-    {pa::sigmaXi, "sigmaXi"},
-    {pa::Awxiopt, "Awxiopt"},
-    {pa::Jxib, "Jxib"},
-    {pa::aSE, "aSE"},
-    {pa::aEI, "aEI"},
-    {pa::aIE, "aIE"},
-    {pa::aIH, "aIH"},
-    {pa::beta, "beta"},
-    {pa::aH, "aH"},
-    {pa::aA, "aA"},
-    {pa::qShopt, "qShopt"},
-    {pa::VINH4max, "VINH4max"},
-    {pa::kINH4, "kINH4"},
-    {pa::VINO3max, "VINO3max"},
-    {pa::kINO3, "kINO3"},
-    {pa::aNtri, "aNtri"},
-};
-
-TEST(CatalogueIndex, EveryMappedIndexHoldsItsSymbol) {
+TEST(CatalogueIndex, EveryConstantIsWhereTheTableAndTheLookupHaveTheSymbol) {
     Model m;
-    for (const auto& [i, s] : kStateIndex)
-        EXPECT_EQ(m.stat[i].symbol, s);
-    for (const auto& [i, s] : kDriverIndex)
-        EXPECT_EQ(m.drive[i].symbol, s);
-    for (const auto& [i, s] : kProcessIndex)
-        EXPECT_EQ(m.proc[i].symbol, s);
-    for (const auto& [i, s] : kParameterIndex)
-        EXPECT_EQ(m.par[i].symbol, s);
-    EXPECT_EQ(kStateIndex.size(), 61u);
-    EXPECT_EQ(kDriverIndex.size(), 18u);
-    EXPECT_EQ(kProcessIndex.size(), 147u);
-    EXPECT_EQ(kParameterIndex.size(), 112u);
+#define TESMO_CHECK(table, kind, index, s)   \
+    EXPECT_EQ(m.table[index::s].symbol, #s); \
+    EXPECT_EQ(GetArrayIndex(m, kind, #s), index::s) << #s;
+#define TESMO_CHECK_DRIVER(s, ...) TESMO_CHECK(drive, vtDriver, drv, s)
+#define TESMO_CHECK_STATE(s, ...) TESMO_CHECK(stat, vtState, st, s)
+#define TESMO_CHECK_PROCESS(s, ...) TESMO_CHECK(proc, vtProcess, pr, s)
+#define TESMO_CHECK_PARAMETER(s, ...) TESMO_CHECK(par, vtParameter, pa, s)
+    TESMO_DRIVERS(TESMO_CHECK_DRIVER)
+    TESMO_STATES(TESMO_CHECK_STATE)
+    TESMO_PROCESSES(TESMO_CHECK_PROCESS)
+    TESMO_PARAMETERS(TESMO_CHECK_PARAMETER)
+#undef TESMO_CHECK_DRIVER
+#undef TESMO_CHECK_STATE
+#undef TESMO_CHECK_PROCESS
+#undef TESMO_CHECK_PARAMETER
+#undef TESMO_CHECK
+    // Fixed points of the file layouts.
+    EXPECT_EQ(st::Jdrs, 61);
+    EXPECT_EQ(pr::Ta, 62);
+    EXPECT_EQ(pr::Qn, 208);
+    EXPECT_EQ(pa::Tas, 2);
+    EXPECT_EQ(pa::aNtri, 112);
+    EXPECT_EQ(drv::DNno3, 18);
+}
+
+TEST(OutputColumn, DriversThenStatesThenNamedProcessesAfterTheTime) {
+    const struct {
+        const char* symbol;
+        int column;
+    } cases[] = {
+        {"Ca", 1}, {"DNno3", 18}, {"Cf", 19}, {"Jdrs", 79}, {"Ta", 80}, {"CTP", 197}, {"Qn", 226},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OutputColumn(c.symbol), c.column) << c.symbol;
+    EXPECT_EQ(kOutputColumns, 227);
+    static_assert(DriverColumn(drv::II) == 6);
+    static_assert(StateColumn(st::Cf) == 19);
+    static_assert(ProcessColumn(pr::Qn) == kOutputColumns - 1);
+}
+
+TEST(OutputColumn, OnlyDriversStatesAndNamedProcessesHaveOne) {
+    // A parameter, a state derivative, another letter case, nothing.
+    for (const char* symbol : {"Deltad", "dCfdt", "cf", "Time", ""}) {
+        try {
+            OutputColumn(symbol);
+            ADD_FAILURE() << symbol << ": no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "No output column has the symbol " + std::string(symbol));
+        }
+    }
 }
 
 }  // namespace

@@ -180,12 +180,12 @@ TEST(ProcessGroups, EachAssignsExactlyItsOwnProcesses) {
     Model m;
     testing::FillRealisticSite(m);
     Inputs v;
-#define TESMO_FILL_DRIVER(s) v.s = m.drive[drv::s].value;
-#define TESMO_FILL_STATE(s) v.s = m.stat[st::s].value;
-#define TESMO_FILL_PARAMETER(s) v.s = m.par[pa::s].value;
-    TESMO_DRIVER_SYMBOLS(TESMO_FILL_DRIVER)
-    TESMO_STATE_SYMBOLS(TESMO_FILL_STATE)
-    TESMO_PARAMETER_SYMBOLS(TESMO_FILL_PARAMETER)
+#define TESMO_FILL_DRIVER(s, ...) v.s = m.drive[drv::s].value;
+#define TESMO_FILL_STATE(s, ...) v.s = m.stat[st::s].value;
+#define TESMO_FILL_PARAMETER(s, ...) v.s = m.par[pa::s].value;
+    TESMO_DRIVERS(TESMO_FILL_DRIVER)
+    TESMO_STATES(TESMO_FILL_STATE)
+    TESMO_PARAMETERS(TESMO_FILL_PARAMETER)
 #undef TESMO_FILL_DRIVER
 #undef TESMO_FILL_STATE
 #undef TESMO_FILL_PARAMETER

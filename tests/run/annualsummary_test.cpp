@@ -10,7 +10,7 @@
 #include "fileio/numtext.h"
 #include "model/exceptions.h"
 #include "model/model.h"
-#include "model/symbols.h"
+#include "model/output_columns.h"
 #include "support/test_support.h"
 
 namespace tesmo {
@@ -25,7 +25,7 @@ class AnnualSummaryTest : public ::testing::Test {
   protected:
     std::string Header() const {
         std::string names, units;
-        for (int k = 0; k < Fields(); ++k) {
+        for (int k = 0; k < kOutputColumns; ++k) {
             names += PadLeft("Name", 25) + " ";
             units += PadLeft("unit", 25) + " ";
         }
@@ -33,23 +33,14 @@ class AnnualSummaryTest : public ::testing::Test {
     }
 
     std::string Row(double time, const std::map<std::string, double>& values) const {
-        std::vector<double> row(static_cast<std::size_t>(Fields()), 0.0);
+        std::vector<double> row(kOutputColumns, 0.0);
         row[0] = time;
         for (const auto& [symbol, v] : values)
-            row[static_cast<std::size_t>(Column(symbol))] = v;
+            row[static_cast<std::size_t>(OutputColumn(symbol))] = v;
         std::string text;
         for (double v : row)
             text += PadLeft(FormatSci13(v), 25) + " ";
         return text + "\r\n";
-    }
-
-    int Fields() const { return 1 + m.ModelDef.NumDrivers + m.ModelDef.NumProcesses; }
-
-    int Column(const std::string& symbol) const {
-        for (int i = 1; i <= m.ModelDef.NumStates; ++i) {
-            if (m.stat[i].symbol == symbol) return m.ModelDef.NumDrivers + i;
-        }
-        return m.ModelDef.NumDrivers + GetArrayIndex(m, vtProcess, symbol);
     }
 
     std::size_t Key(const char* key) const {

@@ -13,6 +13,7 @@
 #include "model/catalogue_index.h"
 #include "model/exceptions.h"
 #include "model/model.h"
+#include "model/output_columns.h"
 #include "run/observer.h"
 #include "run/simulation.h"
 #include "support/realistic_site.h"
@@ -85,14 +86,6 @@ inline OutputContent ReadOutput(const std::string& path) {
         }
     }
     return content;
-}
-
-// Column of driver i, state i, named process p in an output row.
-inline std::size_t DriverColumn(int i) {
-    return static_cast<std::size_t>(i);
-}
-inline std::size_t StateColumn(int i) {
-    return static_cast<std::size_t>(kNumDrivers + i);
 }
 
 class RecordingObserver : public IRunObserver {

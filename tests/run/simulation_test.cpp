@@ -52,7 +52,7 @@ TEST_F(SimulationTest, WritesRowsAtTheOutputTimes) {
         EXPECT_EQ(m.PresentTime, 1 + c.steps);
         EXPECT_EQ(m.StopTime, c.stop);
         for (const auto& row : out.rows)
-            EXPECT_EQ(row.size(), 1u + 18 + 61 + 147);
+            EXPECT_EQ(row.size(), std::size_t{kOutputColumns});
     }
 }
 

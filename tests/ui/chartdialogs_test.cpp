@@ -38,8 +38,9 @@ class ChartDialogsTest : public QObject {
         QVERIFY(scale && series);
         msgs = t->messages;
         const std::string file = dir->File("run.out");
-        // Foliar carbon (column 19) from 100 to 300 over days 1 to 3.
-        WriteOutputFile(file, {{1, {{19, 100}}}, {2, {{19, 300}}}, {3, {{19, 200}}}});
+        // Foliar carbon from 100 to 300 over days 1 to 3.
+        constexpr int kCf = StateColumn(st::Cf);
+        WriteOutputFile(file, {{1, {{kCf, 100}}}, {2, {{kCf, 300}}}, {3, {{kCf, 200}}}});
         d->OutputFileName = file;
         d->LoadOutputTable();
         QVERIFY(SelectSeries(d->LbxSeries, QStringLiteral("C: foliar")));

@@ -27,11 +27,12 @@ using namespace tesmo::testing;
 namespace {
 
 // Output columns of a few catalogue entries.
-constexpr int kCa = 1;               // driver "CO2 Atm"
-constexpr int kSapwoodLitterC = 10;  // driver "Driver: Sapwood Litter " (g C)
-constexpr int kSapwoodLitterN = 14;  // the same name (g N)
-constexpr int kCf = 19;              // state "C: foliar"
-constexpr int kCsw = 20;             // state "C: sapwood"
+constexpr int kCa = DriverColumn(drv::Ca);                      // "CO2 Atm"
+constexpr int kSapwoodLitterC = DriverColumn(drv::DlambdaCSW);  // "Driver: Sapwood Litter " (g C)
+constexpr int kSapwoodLitterN = DriverColumn(drv::DlambdaNSW);  // the same name (g N)
+constexpr int kCf = StateColumn(st::Cf);                        // "C: foliar"
+constexpr int kCsw = StateColumn(st::Csw);                      // "C: sapwood"
+constexpr int kLast = kOutputColumns - 1;                       // the last named process
 
 std::vector<double> Values(const QCPGraph* graph) {
     std::vector<double> v;
@@ -116,12 +117,12 @@ class DisplayTest : public QObject {
         QCOMPARE(d->ChOutput->Title()->text(), QStringLiteral("Kelvra Tesmo"));
         QCOMPARE(d->ChOutput->xAxis->label(), QStringLiteral("Time"));
         QCOMPARE(d->TableModel()->Cell(0, 0), QStringLiteral("0"));
-        QCOMPARE(d->TableModel()->Cell(226, 0), QStringLiteral("226"));
+        QCOMPARE(d->TableModel()->Cell(kLast, 0), QString::number(kLast));
         QCOMPARE(d->TableModel()->Cell(0, 1), QStringLiteral("Time"));
         QCOMPARE(d->TableModel()->Cell(0, 2), QStringLiteral("days"));
         QCOMPARE(d->TableModel()->Cell(kCf, 1), QStringLiteral("C: foliar"));
         QCOMPARE(d->TableModel()->Cell(kCf, 2), QStringLiteral("g C m-2 ground"));
-        QCOMPARE(d->LbxSeries->count(), 227);
+        QCOMPARE(d->LbxSeries->count(), kOutputColumns);
         for (int i = 1; i < d->LbxSeries->count(); ++i)
             QVERIFY(QString::compare(d->LbxSeries->item(i - 1)->text(),
                                      d->LbxSeries->item(i)->text(), Qt::CaseInsensitive) <= 0);
@@ -413,7 +414,7 @@ class DisplayTest : public QObject {
     void exportsTheTableAsCsvThatReadsBack() {
         const std::string file = dir->File("shared.out");
         WriteOutputFile(file, {{1, {{kSapwoodLitterC, 1.23456789}, {kCf, -2e-7}}},
-                               {1.5, {{kSapwoodLitterN, 123456789}, {226, 0.5}}}});
+                               {1.5, {{kSapwoodLitterN, 123456789}, {kLast, 0.5}}}});
         Load(file);
         const std::string csv = dir->File("table.csv");
         msgs->AnswerFile(csv);
@@ -427,17 +428,17 @@ class DisplayTest : public QObject {
         QVERIFY(lines[4].isEmpty());
         const QStringList names = CsvSplit(lines[0]);
         const QStringList units = CsvSplit(lines[1]);
-        QCOMPARE(names.size(), 227);
-        QCOMPARE(units.size(), 227);
+        QCOMPARE(names.size(), kOutputColumns);
+        QCOMPARE(units.size(), kOutputColumns);
         const OutputTable& table = d->Table();
-        for (int col = 0; col < 227; ++col) {
+        for (int col = 0; col < kOutputColumns; ++col) {
             QCOMPARE(names[col].toStdString(), table.Name(col));
             QCOMPARE(units[col].toStdString(), table.Units(col));
         }
         for (int row = 0; row < 2; ++row) {
             const QStringList values = CsvSplit(lines[2 + row]);
-            QCOMPARE(values.size(), 227);
-            for (int col = 0; col < 227; ++col)
+            QCOMPARE(values.size(), kOutputColumns);
+            for (int col = 0; col < kOutputColumns; ++col)
                 QCOMPARE(*ParseNumber(values[col].toStdString()), table.Value(row, col));
         }
         QCOMPARE(CsvSplit(lines[2])[kSapwoodLitterC], QStringLiteral("1.23457"));

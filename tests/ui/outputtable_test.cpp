@@ -10,8 +10,10 @@
 
 #include "fileio/numtext.h"
 #include "fileio/outputfile.h"
+#include "model/catalogue_index.h"
 #include "model/exceptions.h"
 #include "model/model.h"
+#include "model/output_columns.h"
 #include "support/test_support.h"
 #include "ui/csvexport.h"
 #include "ui/outputchart.h"
@@ -75,16 +77,16 @@ class OutputTableTest : public QObject {
     void columnsFollowTheOutputFile() {
         Model m;
         const OutputTable t = OutputTable::ForModel(m);
-        QCOMPARE(t.ColumnCount(), 227);
+        QCOMPARE(t.ColumnCount(), kOutputColumns);
         QCOMPARE(t.Name(0), std::string("Time"));
         QCOMPARE(t.Units(0), std::string("days"));
         QCOMPARE(t.Name(1), std::string("CO2 Atm"));
-        QCOMPARE(t.Name(19), std::string("C: foliar"));      // state 1
-        QCOMPARE(t.Units(37), std::string("mm H2O"));        // state 19
-        QCOMPARE(t.Name(80), std::string(m.proc[62].name));  // first named process
-        QCOMPARE(t.Name(226), std::string(m.proc[208].name));
+        QCOMPARE(t.Name(StateColumn(st::Cf)), std::string("C: foliar"));
+        QCOMPARE(t.Units(StateColumn(st::Wr)), std::string("mm H2O"));
+        QCOMPARE(t.Name(ProcessColumn(pr::Ta)), std::string("Temp: Air mean daily"));
+        QCOMPARE(t.Name(kOutputColumns - 1), std::string(m.proc[pr::Qn].name));
         // Two drivers share a name; the last one is found.
-        QCOMPARE(t.FindColumn("Driver: Sapwood Litter "), 14);
+        QCOMPARE(t.FindColumn("Driver: Sapwood Litter "), DriverColumn(drv::DlambdaNSW));
         QCOMPARE(t.FindColumn("no such series"), -1);
     }
 
@@ -94,12 +96,14 @@ class OutputTableTest : public QObject {
         m.stat[1].value = 7.0;
         m.proc[100].value = 8.0;
         m.drive[2].value = 9.0;
-        std::vector<double> first(227, 0.0);
+        constexpr int kCf = StateColumn(st::Cf);
+        constexpr int kLast = kOutputColumns - 1;
+        std::vector<double> first(kOutputColumns, 0.0);
         first[0] = 1.0;
         first[1] = 123.4567891234;
-        first[19] = -0.000123456789;
-        first[226] = 1e-300;
-        std::vector<double> second(227, 2.5);
+        first[kCf] = -0.000123456789;
+        first[kLast] = 1e-300;
+        std::vector<double> second(kOutputColumns, 2.5);
         second[0] = 15.5;
         const std::string file = dir.File("a.out");
         // A blank line after the last row is one more row of zeros.
@@ -110,8 +114,8 @@ class OutputTableTest : public QObject {
         QCOMPARE(t.RowCount(), 3);
         QCOMPARE(t.Value(0, 1), 123.457);
         QCOMPARE(t.Text(0, 1), std::string("123.457"));
-        QCOMPARE(t.Text(0, 19), std::string("-0.000123457"));
-        QCOMPARE(t.Text(0, 226), std::string("1E-300"));
+        QCOMPARE(t.Text(0, kCf), std::string("-0.000123457"));
+        QCOMPARE(t.Text(0, kLast), std::string("1E-300"));
         QCOMPARE(t.Text(1, 0), std::string("15.5"));
         QCOMPARE(t.Value(1, 100), 2.5);
         QCOMPARE(t.Value(2, 0), 0.0);
@@ -131,7 +135,7 @@ class OutputTableTest : public QObject {
         TempDir dir;
         Model m;
         const std::string file = dir.File("bad.out");
-        std::string text = OutputText({std::vector<double>(227, 1.0)});
+        std::string text = OutputText({std::vector<double>(kOutputColumns, 1.0)});
         text += "2 3 abc\r\n";
         WriteBytes(file, text);
         OutputTable t = OutputTable::ForModel(m);

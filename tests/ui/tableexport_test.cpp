@@ -23,7 +23,7 @@ class TableExportTest : public QObject {
         TempDir dir;
         TFmDisplayData& d = OutputWindows(t.app);
         const std::string out = dir.File("two.out");
-        WriteOutputFile(out, {{1, {{19, 10}}}, {2, {{19, 20}}}});
+        WriteOutputFile(out, {{1, {{StateColumn(st::Cf), 10}}}, {2, {{StateColumn(st::Cf), 20}}}});
         d.OutputFileName = out;
         const std::string csv = dir.File("two.csv");
         t.messages->AnswerFile(csv);

@@ -16,6 +16,9 @@ void WriteOutputFile(const std::string& path, const std::vector<OutRow>& rows) {
     const int ns = m.ModelDef.NumStates;
     const int np = m.ModelDef.NumProcesses;
     const int nd = m.ModelDef.NumDrivers;
+    // The table entry of each column, by the layout of output_columns.h.
+    constexpr int kStateOffset = StateColumn(0);
+    constexpr int kProcessOffset = ProcessColumn(0);
     WriteOutputHeader(m, path, ns, m.stat, np, m.proc, true);
     for (const OutRow& row : rows) {
         for (int i = 1; i <= nd; ++i)
@@ -25,12 +28,12 @@ void WriteOutputFile(const std::string& path, const std::vector<OutRow>& rows) {
             m.proc[i].value = 0.0;
         }
         for (const auto& [col, value] : row.values) {
-            if (col <= nd) {
-                m.drive[col].value = value;
-            } else if (col - nd <= ns) {
-                m.stat[col - nd].value = value;
+            if (col <= DriverColumn(nd)) {
+                m.drive[col - DriverColumn(0)].value = value;
+            } else if (col <= StateColumn(ns)) {
+                m.stat[col - kStateOffset].value = value;
             } else {
-                m.proc[col - nd].value = value;
+                m.proc[col - kProcessOffset].value = value;
             }
         }
         WriteOutputLine(m, ns, m.stat, np, row.time, m.proc);

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "model/catalogue_index.h"
+#include "model/output_columns.h"
+
 class QListWidget;
 
 namespace tesmo {
@@ -16,8 +19,8 @@ class TFmDisplayData;
 
 namespace tesmo::testing {
 
-// One output row: its time and the values of some columns (numbered as in the file: 0 time,
-// 1-18 drivers, 19-79 states, 80-226 named processes); the other columns are 0.
+// One output row: its time and the values of some columns (numbered as in the file, e.g.
+// StateColumn(st::Cf)); the other columns are 0.
 struct OutRow {
     double time = 0.0;
     std::vector<std::pair<int, double>> values;
