@@ -10,7 +10,6 @@ namespace tesmo {
 namespace {
 constexpr std::size_t kReadBuffer = 1 << 16;
 constexpr std::size_t kWriteBuffer = 1 << 16;
-constexpr std::size_t kMaxNumberChars = 64;
 constexpr int kEndOfFileMark = 26;
 
 const char* ErrnoText(int err) {
