@@ -19,11 +19,24 @@ struct Scientific {
     int exponent = 0;    // decimal exponent of the first digit
 };
 
-// Rounds |v| to `significant` digits in scientific form.
+// Rounds v to `significant` digits in scientific form. The few doubles that would round up
+// past the largest double (1.79769313486232E+308 for 15 digits) are cut to those digits
+// instead: the rounded text would be out of range, and a file holding it could not be read.
 Scientific ToScientific(double v, int significant) {
     char buf[64];
     auto res =
         std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, significant - 1);
+    if (double back = 0; std::fabs(v) > 1e308 &&
+                         std::from_chars(buf, res.ptr, back).ec == std::errc::result_out_of_range) {
+        // All 17 digits, then the tail dropped: "d." and significant - 1 more, and the exponent.
+        char all[64];
+        const auto full =
+            std::to_chars(all, all + sizeof all, v, std::chars_format::scientific, 16);
+        const char* const e = std::find(all, full.ptr, 'e');
+        const auto kept = (v < 0 ? 2 : 1) + (significant > 1 ? significant : 0);
+        char* out = std::copy(all, all + kept, buf);
+        res.ptr = std::copy(e, static_cast<const char*>(full.ptr), out);
+    }
     std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
     Scientific s;
     std::size_t i = 0;

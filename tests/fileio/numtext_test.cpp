@@ -28,7 +28,7 @@ TEST(NumText, ParameterFileValueIs23Characters) {
         {1e-300, " 1.00000000000000E-0300"},
         {1.0 / 3, " 3.33333333333333E-0001"},
         {9.999999999999999, " 1.00000000000000E+0001"},
-        {-1.7976931348623157e308, "-1.79769313486232E+0308"},
+        {-1.7976931348623157e308, "-1.79769313486231E+0308"},  // cut: rounded, out of range
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatParValue(c.value), c.text) << c.value;
@@ -179,6 +179,34 @@ TEST(NumText, ReadingAcceptsOnlyPlainDecimalNumbers) {
         ASSERT_EQ(v.has_value(), c.ok);
         if (c.ok) {
             EXPECT_EQ(*v, c.value);
+        }
+    }
+}
+
+TEST(NumText, TheLargestDoublesAreWrittenAsTextThatReadsBack) {
+    // Rounded up, they would be written beyond the largest double, and the file could not be
+    // read again; they are cut to their digits instead.
+    const double max = std::numeric_limits<double>::max();
+    struct Case {
+        double value;
+        std::string par;
+        std::string general15;
+        std::string general5;
+    };
+    const Case cases[] = {
+        {max, " 1.79769313486231E+0308", "1.79769313486231E308", "1.7976E308"},
+        {-max, "-1.79769313486231E+0308", "-1.79769313486231E308", "-1.7976E308"},
+        {1.7976e308, " 1.79760000000000E+0308", "1.7976E308", "1.7976E308"},
+        {1.79e308, " 1.79000000000000E+0308", "1.79E308", "1.79E308"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.general15);
+        EXPECT_EQ(FormatParValue(c.value), c.par);
+        EXPECT_EQ(FormatGeneral(c.value, 15), c.general15);
+        EXPECT_EQ(FormatGeneral(c.value, 5), c.general5);
+        for (const std::string& text :
+             {c.par.substr(c.par[0] == ' '), c.general15, c.general5, FormatSci13(c.value)}) {
+            EXPECT_TRUE(ParseNumber(text).has_value()) << text;
         }
     }
 }
