@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         // The library's exactly rounded reading of the same text (it takes no leading "+").
         const std::string_view body = text.substr(!text.empty() && text[0] == '+' ? 1 : 0);
         double exact = 0;
-        const auto res =
-            std::from_chars(body.data(), body.data() + body.size(), exact, std::chars_format::general);
+        const auto res = std::from_chars(body.data(), body.data() + body.size(), exact,
+                                         std::chars_format::general);
         if (res.ec == std::errc()) {
             if (res.ptr != body.data() + body.size()) Violated("the library stops early");
             if (exact != *value) Violated("not the nearest double");
