@@ -19,11 +19,24 @@ struct Scientific {
     int exponent = 0;    // decimal exponent of the first digit
 };
 
-// Rounds |v| to `significant` digits in scientific form.
+// Rounds v to `significant` digits in scientific form. The few doubles that would round up
+// past the largest double (1.79769313486232E+308 for 15 digits) are cut to those digits
+// instead: the rounded text would be out of range, and a file holding it could not be read.
 Scientific ToScientific(double v, int significant) {
     char buf[64];
     auto res =
         std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, significant - 1);
+    if (double back = 0; std::fabs(v) > 1e308 &&
+                         std::from_chars(buf, res.ptr, back).ec == std::errc::result_out_of_range) {
+        // All 17 digits, then the tail dropped: "d." and significant - 1 more, and the exponent.
+        char all[64];
+        const auto full =
+            std::to_chars(all, all + sizeof all, v, std::chars_format::scientific, 16);
+        const char* const e = std::find(all, full.ptr, 'e');
+        const auto kept = (v < 0 ? 2 : 1) + (significant > 1 ? significant : 0);
+        char* out = std::copy(all, all + kept, buf);
+        res.ptr = std::copy(e, static_cast<const char*>(full.ptr), out);
+    }
     std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
     Scientific s;
     std::size_t i = 0;
@@ -238,8 +251,10 @@ constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Appends the digits from p on to significand; returns where they end and counts them.
-const char* ReadDigits(const char* p, const char* end, uint64_t& significand, int& count) {
+// Appends the digits from p on to significand; returns where they end and counts them. Past 19
+// digits the significand wraps around (unsigned, so defined), and the caller gives up on it.
+const char* ReadDigits(const char* p, const char* end, uint64_t& significand,
+                       std::ptrdiff_t& count) {
     for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p) {
         significand = significand * 10 + static_cast<unsigned>(*p - '0');
         ++count;
@@ -257,9 +272,9 @@ const char* ParseUsualNumber(const char* p, const char* end, double& value) {
     }
     if (p == end || static_cast<unsigned>(*p - '0') > 9) return nullptr;
     uint64_t significand = 0;
-    int digits = 0;
+    std::ptrdiff_t digits = 0;
     p = ReadDigits(p, end, significand, digits);
-    int fractionDigits = 0;
+    std::ptrdiff_t fractionDigits = 0;
     if (p != end && *p == '.') p = ReadDigits(p + 1, end, significand, fractionDigits);
     // Up to 19 digits cannot wrap around; up to 2^53 the significand is an exact double.
     if (digits + fractionDigits > 19 || significand > (uint64_t{1} << 53)) return nullptr;
@@ -271,10 +286,14 @@ const char* ParseUsualNumber(const char* p, const char* end, double& value) {
             expNegative = *p == '-';
             ++p;
         }
+        // Only four exponent digits are taken; any more, however many, is another shape, and
+        // they are never added up (ten of them would overflow an int).
         const char* const expStart = p;
-        for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p)
+        for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p) {
+            if (p - expStart >= 4) return nullptr;
             exponent = exponent * 10 + (*p - '0');
-        if (p == expStart || p - expStart > 4) return nullptr;
+        }
+        if (p == expStart) return nullptr;
         if (expNegative) exponent = -exponent;
     }
     if (significand == 0) {
@@ -283,7 +302,7 @@ const char* ParseUsualNumber(const char* p, const char* end, double& value) {
     }
     // An exact significand times an exact power of ten, rounded once: the double nearest to
     // the number, as any exact reading gives it (Clinger's fast path).
-    const int scale = exponent - fractionDigits;
+    const std::ptrdiff_t scale = exponent - fractionDigits;
     if (scale < -22 || scale > 22) return nullptr;
     const auto m = static_cast<double>(significand);
     const double v = scale >= 0 ? m * kExactPow10[scale] : m / kExactPow10[-scale];
@@ -302,14 +321,15 @@ std::optional<double> ParseNumber(std::string_view text) {
         ++i;
     }
     const std::size_t mantissaStart = i;
+    // Counts as wide as the text, so that no text, however long, can make them overflow.
     std::size_t mantissaDigits = 0;
-    int firstNonZeroPos = -1;  // decimal exponent estimate of the leading significant digit
-    int intDigits = 0;
+    bool seenSignificant = false;
+    int64_t intDigits = 0;
     bool seenPoint = false;
-    int fracZerosBeforeSignificant = 0;
+    int64_t fracZerosBeforeSignificant = 0;
     uint64_t significand = 0;  // the digits from the first non-zero one, while there are <= 19
-    int significantDigits = 0;
-    int fractionDigits = 0;
+    int64_t significantDigits = 0;
+    int64_t fractionDigits = 0;
     for (; i < n; ++i) {
         const char c = text[i];
         if (c >= '0' && c <= '9') {
@@ -319,13 +339,13 @@ std::optional<double> ParseNumber(std::string_view text) {
                 if (++significantDigits <= 19) significand = significand * 10 + (c - '0');
             }
             if (!seenPoint) {
-                if (firstNonZeroPos < 0 && c != '0') firstNonZeroPos = 0;
-                if (firstNonZeroPos >= 0) ++intDigits;
-            } else if (firstNonZeroPos < 0) {
+                if (c != '0') seenSignificant = true;
+                if (seenSignificant) ++intDigits;
+            } else if (!seenSignificant) {
                 if (c == '0') {
                     ++fracZerosBeforeSignificant;
                 } else {
-                    firstNonZeroPos = 0;
+                    seenSignificant = true;
                 }
             }
         } else if (c == '.' && !seenPoint) {
@@ -335,7 +355,7 @@ std::optional<double> ParseNumber(std::string_view text) {
         }
     }
     if (mantissaDigits == 0) return std::nullopt;
-    long exponent = 0;
+    int64_t exponent = 0;  // capped near 10^6: far beyond any double, and no overflow
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         bool expNegative = false;
@@ -352,12 +372,12 @@ std::optional<double> ParseNumber(std::string_view text) {
         if (expNegative) exponent = -exponent;
     }
     if (i != n) return std::nullopt;
-    if (firstNonZeroPos < 0) return negative ? -0.0 : 0.0;
+    if (!seenSignificant) return negative ? -0.0 : 0.0;
 
     // Up to 15 digits times a power of ten up to 10^22 are both exact doubles, so one
     // multiplication or division rounds correctly (Clinger's fast path). It covers every number
     // the program writes itself for ordinary magnitudes, and data files are read by the million.
-    const long scale = exponent - fractionDigits;
+    const int64_t scale = exponent - fractionDigits;
     if (significantDigits <= 15 && scale >= -22 && scale <= 22) {
         const auto m = static_cast<double>(significand);
         const double value = scale >= 0 ? m * kExactPow10[scale] : m / kExactPow10[-scale];
@@ -371,7 +391,7 @@ std::optional<double> ParseNumber(std::string_view text) {
     auto res =
         std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) {
-        const long decimalExponent =
+        const int64_t decimalExponent =
             exponent + (intDigits > 0 ? intDigits - 1 : -(fracZerosBeforeSignificant + 1));
         if (decimalExponent < 0) return negative ? -0.0 : 0.0;  // underflow reads as zero
         return std::nullopt;                                    // too large for a double

@@ -30,6 +30,10 @@ char* FormatSci13To(char* out, double v);
 // "1.23457E6").
 std::string FormatGeneral(double v, int digits = 15);
 
+// The longest number text a data file may hold. A longer token is "Invalid numeric input"
+// rather than being split in two, which would shift every later value of its row.
+inline constexpr std::size_t kMaxNumberChars = 64;
+
 // Reads a number as written in a data file: optional "+" or "-", digits, optional ".", optional
 // exponent ("E" or "e", optional sign, digits). At least one mantissa digit. Anything else
 // ("inf", "nan", hex, "1,5", "") gives nullopt. Values too small for a double read as 0; too

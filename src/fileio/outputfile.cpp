@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fileio/numtext.h"
+#include "fileio/outputlock.h"
 #include "model/model.h"
 
 namespace tesmo {
@@ -78,11 +79,9 @@ void WriteOutputHeader(Model& m, const std::string& fileName, int numStates, con
         f.SkipLine();
         return;
     }
-    if (m.RunOptions.AppendOutput) {
-        f.OpenAppend(fileName);
-        return;
-    }
-    f.OpenWrite(fileName);
+    // Locked for the run; appending refuses a file whose last row is incomplete.
+    OpenRunOutput(f, fileName, m.RunOptions.AppendOutput);
+    if (m.RunOptions.AppendOutput) return;
     std::string names;
     std::string units;
     AppendTextField(names, "Time");

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "fileio/paramreader.h"
 
 #include "model/types.h"
 
@@ -11,11 +14,19 @@ namespace tesmo {
 class Model;
 
 // Reads the values of a parameter file into the tables given (names, units and symbols are
-// left alone). Clears m.ParamsModified first. Raises EInvalidParFile when the header names
-// another model or version, EInOutError for a missing file or a value that is not a number
-// (values of earlier lines are then already stored). A residual of 0 reads as 999.
+// left alone). Clears m.ParamsModified first. Values are matched to entries by position; the
+// whole file is read and checked before anything is stored (see ParseParamFile), so on any
+// error the tables keep their values. Raises EInvalidParFile when the header names another
+// model or version or a line is out of place, EInOutError for a missing file, a file that
+// ends early, a missing value or a value that is not a number. A residual of 0 reads as 999.
 bool ReadParamFile(Model& m, const std::string& fileName, int numParams, ParameterTable& par,
                    int numStates, statearray& stat, double& residual);
+
+// The same, and `notes` receives the lines whose names or units differ from the tables' without
+// showing the line to be out of place (for a warning; their values are taken).
+bool ReadParamFile(Model& m, const std::string& fileName, int numParams, ParameterTable& par,
+                   int numStates, statearray& stat, double& residual,
+                   std::vector<ParamFileNote>& notes);
 
 // Writes the tables to a parameter file. The text goes to a temporary file in the same folder
 // which then replaces the target, so a failed write leaves the previous file whole. Clears

@@ -1,5 +1,7 @@
 #include "fileio/textfile.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "fileio/numtext.h"
@@ -10,7 +12,6 @@ namespace tesmo {
 namespace {
 constexpr std::size_t kReadBuffer = 1 << 16;
 constexpr std::size_t kWriteBuffer = 1 << 16;
-constexpr std::size_t kMaxNumberChars = 64;
 constexpr int kEndOfFileMark = 26;
 
 const char* ErrnoText(int err) {
@@ -60,6 +61,22 @@ void TextFile::Open(const std::string& path, const char* mode, bool reading) {
     path_ = path;
     std::FILE* f = std::fopen(path.c_str(), mode);
     if (!f) FailErrno(errno);
+    Adopt(f, reading);
+}
+
+void TextFile::AttachWrite(int fd, const std::string& path) {
+    CloseQuietly();
+    path_ = path;
+    std::FILE* f = ::fdopen(fd, "ab");
+    if (!f) {
+        const int err = errno;
+        ::close(fd);
+        FailErrno(err);
+    }
+    Adopt(f, false);
+}
+
+void TextFile::Adopt(std::FILE* f, bool reading) {
     file_ = f;
     reading_ = reading;
     pos_ = end_ = 0;

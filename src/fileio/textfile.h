@@ -27,6 +27,9 @@ class TextFile {
     void OpenAppend(const std::string& path);  // the file must exist
     // Creates a file that must not exist yet, so that a scratch file never replaces another.
     void OpenWriteNew(const std::string& path);
+    // Takes over a descriptor opened for writing (by a caller that locks or checks the file
+    // before writing to it); it is closed with the file.
+    void AttachWrite(int fd, const std::string& path);
     // Binds the object to `path` without opening it (an open file is closed quietly first):
     // reading then fails with "File not open" naming that file, and OpenRead(Path()) opens it.
     void Assign(const std::string& path);
@@ -74,6 +77,7 @@ class TextFile {
     int Get();
     bool Fill();
     void Open(const std::string& path, const char* mode, bool reading);
+    void Adopt(std::FILE* f, bool reading);
     [[noreturn]] void FailErrno(int err) const;
 
     std::FILE* file_ = nullptr;

@@ -53,7 +53,9 @@ void ParseRow(std::string_view text, std::vector<double>& out, const std::string
         std::size_t j = i;
         while (j < text.size() && static_cast<unsigned char>(text[j]) > 32)
             ++j;
-        std::optional<double> v = ParseNumber(text.substr(i, j - i));
+        // The same limit as every other reader: a longer token is no number, not two.
+        std::optional<double> v =
+            j - i <= kMaxNumberChars ? ParseNumber(text.substr(i, j - i)) : std::nullopt;
         if (!v) {
             EInOutError e(kInvalidNumericInput);
             e.SetLocation(path, line, static_cast<int>(out.size()) + 1);
@@ -71,8 +73,17 @@ bool IsBlank(std::string_view text) {
 
 struct YearAccumulator {
     AnnualRow row;
-    std::vector<double> sums;
+    std::vector<double> means;  // running means of the Mean columns
 };
+
+// The mean of `count` values after `mean` of the first count - 1 and then v. A running mean
+// stays within the values' range, where a sum of values near the largest double would overflow.
+double RunningMean(double mean, double v, long count) {
+    const auto n = static_cast<double>(count);
+    const double delta = v - mean;
+    if (std::isfinite(delta)) return mean + delta / n;
+    return mean + (v / n - mean / n);  // v and mean of opposite signs near the largest double
+}
 
 }  // namespace
 
@@ -102,9 +113,7 @@ AnnualSummary SummariseOutputFile(const Model& /*m*/, const std::string& path) {
     auto finish = [&]() {
         if (!open) return;
         for (std::size_t k = 0; k < ncol; ++k) {
-            if (summary.columns[k].kind == SummaryKind::Mean) {
-                year.row.values[k] = year.sums[k] / static_cast<double>(year.row.rows);
-            }
+            if (summary.columns[k].kind == SummaryKind::Mean) year.row.values[k] = year.means[k];
         }
         summary.years.push_back(year.row);
         open = false;
@@ -130,7 +139,7 @@ AnnualSummary SummariseOutputFile(const Model& /*m*/, const std::string& path) {
             year.row.year = static_cast<int>(summary.years.size()) + 1;
             year.row.from = time - (jday - 1.0);
             year.row.values.assign(ncol, 0.0);
-            year.sums.assign(ncol, 0.0);
+            year.means.assign(ncol, 0.0);
             for (std::size_t k = 0; k < ncol; ++k) {
                 if (summary.columns[k].kind == SummaryKind::Maximum) {
                     year.row.values[k] = -HUGE_VAL;
@@ -150,7 +159,7 @@ AnnualSummary SummariseOutputFile(const Model& /*m*/, const std::string& path) {
                     year.row.values[k] = std::max(year.row.values[k], v);
                     break;
                 case SummaryKind::Mean:
-                    year.sums[k] += v;
+                    year.means[k] = RunningMean(year.means[k], v, year.row.rows);
                     break;
             }
         }
@@ -173,7 +182,9 @@ std::string Fixed(double v, int decimals) {
     return s;
 }
 
+// The shortest text that reads back as v; JSON has no infinity or NaN, so those are null.
 std::string Shortest(double v) {
+    if (!std::isfinite(v)) return "null";
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);

@@ -34,6 +34,17 @@ bool IsUserCancel(const std::exception_ptr& failure) {
 void TMainForm::BtnRunClick() {
     if (running_) return;
     Model& m = app_.model();
+    // "Run" stays enabled once the times were valid; a span made empty or reversed since then
+    // would write one row and end without a word.
+    if (!(m.StopTime > m.StartTime)) {
+        app_.Messages().ShowMessage(MsgKind::Warning,
+                                    "The stop time (" + ShowNumber(m.StopTime).toStdString() +
+                                        ") must come after the start time (" +
+                                        ShowNumber(m.StartTime).toStdString() +
+                                        "). The run was not started.",
+                                    MsgButtons::Ok);
+        return;
+    }
     if (!Interactive) {
         IRunObserver quiet;
         try {

@@ -282,8 +282,18 @@ void TFmOptions::EdInitialdrivetimeExit() {
 void TFmOptions::METimeStepExit() {
     const QString text = METimeStep->text();
     if (text.isEmpty() || !METimeStep->isModified()) return;
-    Options().TimeStep = TextToFloat(text);
+    const double step = TextToFloat(text);
     METimeStep->setModified(false);
+    // A step of 0 or less would end the run with a bare floating-point fault; it is refused,
+    // as on the command line, and the previous step stays.
+    if (!(step > 0)) {
+        Warn("Invalid integrator time step. '" + text.toStdString() +
+             "' must be greater than 0; the integrator time step stays " +
+             ShowNumber(Options().TimeStep).toStdString() + ". ");
+        UpdateFmRunOptions();
+        return;
+    }
+    Options().TimeStep = step;
     app_.MainForm->RunReady = false;
     app_.MainForm->OutputCurrent = false;
     app_.MainForm->UpdateMainForm();

@@ -3,11 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "app/cli_fixture.h"
 #include "exit_codes.h"
 #include "fileio/numtext.h"
+#include "fileio/outputlock.h"
 #include "fileio/paramfile.h"
 #include "json_text.h"
 #include "model/catalogue_index.h"
@@ -166,6 +171,87 @@ TEST_F(CliCommands, RunReportsWhatItDidUnlessQuiet) {
     EXPECT_EQ(r.status, cli::kExitOk);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(OutputTimes(output).size(), 11u);
+}
+
+// The lines of a file, each with its line end.
+std::vector<std::string> LinesWithEnds(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (std::size_t a = 0, b; (b = bytes.find('\n', a)) != std::string::npos; a = b + 1)
+        lines.push_back(bytes.substr(a, b + 1 - a));
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const auto& line : lines)
+        bytes += line;
+    return bytes;
+}
+
+TEST_F(CliCommands, DamagedInputIsRefusedAndOtherNamesWarned) {
+    const std::vector<std::string> par = LinesWithEnds(ReadBytes(site.par));
+    Model m;
+    auto name = [&](int i) { return std::string(m.stat[i].name.substr(0, 25)); };
+    const std::string rows = "names\r\nunits\r\n1 2 3\r\n";
+    struct Case {
+        const char* what;
+        std::string parBytes;  // "" keeps the good file
+        std::string outBytes;  // "" leaves no output file before the run
+        bool lockOutput;       // another run holds the output file
+        std::string out;       // the output file
+        bool append;
+        int status;
+        std::string message;
+    };
+    auto withLine = [&](std::size_t k, const std::string& line) {
+        auto lines = par;
+        lines[k] = line;
+        return Joined(lines);
+    };
+    auto without = [&](std::size_t k) {
+        auto lines = par;
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
+        return Joined(lines);
+    };
+    const Case cases[] = {
+        {"a renamed state", withLine(1, PadRight("leaf carbon", 25) + par[1].substr(25)), "", false,
+         output, false, 0,
+         "tesmo-cli: warning: " + site.par + ", line 2: name 'leaf carbon', expected '" + name(1) +
+             "'\ntesmo-cli: warning: " + site.par +
+             ": the values are taken by their position in the file\n"},
+        {"a deleted state", without(6), "", false, output, false, 1,
+         "cannot read the parameter file: expected '" + name(6) + "' at line 7, found '" + name(7) +
+             "'"},
+        {"a cut parameter file", Joined({par.begin(), par.begin() + 100}), "", false, output, false,
+         1, "cannot read the parameter file: File ends early (" + site.par + ", line 101)"},
+        {"an output file in use", "", rows, true, output, false, 1,
+         "the run failed: The output file is in use by another run (" + output + ")"},
+        {"appending after a partial row", "", rows + "4 5", false, output, true, 1,
+         std::string("the run failed: ") + kOutputEndsInsideRow + " (" + output + ", line 4)"},
+        {"an output folder that is not there", "", "", false, dir.File("no/x.out"), false, 1,
+         "the run failed: The output file's folder does not exist: " + dir.File("no")},
+    };
+    const std::string goodPar = ReadBytes(site.par);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(site.par, c.parBytes.empty() ? goodPar : c.parBytes);
+        std::filesystem::remove(output);
+        if (!c.outBytes.empty()) WriteBytes(output, c.outBytes);
+        const int holder = c.lockOutput ? ::open(output.c_str(), O_RDONLY) : -1;
+        if (c.lockOutput) {
+            ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        }
+        std::vector<std::string> args{"run",   "--par", site.par, "--drivers", site.drivers,
+                                      "--out", c.out,   "--stop", "11"};
+        if (c.append) args.push_back("--append");
+        const CliResult r = RunInProcess(args);
+        if (holder >= 0) ::close(holder);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+        if (!c.outBytes.empty()) {
+            EXPECT_EQ(ReadBytes(output), c.outBytes);  // the refused run left it alone
+        }
+    }
 }
 
 TEST_F(CliCommands, HelpExplainsEveryCommand) {

@@ -28,7 +28,7 @@ TEST(NumText, ParameterFileValueIs23Characters) {
         {1e-300, " 1.00000000000000E-0300"},
         {1.0 / 3, " 3.33333333333333E-0001"},
         {9.999999999999999, " 1.00000000000000E+0001"},
-        {-1.7976931348623157e308, "-1.79769313486232E+0308"},
+        {-1.7976931348623157e308, "-1.79769313486231E+0308"},  // cut: rounded, out of range
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatParValue(c.value), c.text) << c.value;
@@ -139,19 +139,39 @@ TEST(NumText, ReadingAcceptsOnlyPlainDecimalNumbers) {
         double value;
     };
     const Case cases[] = {
-        {"1", true, 1},        {"+2.5", true, 2.5},
-        {"-3", true, -3},      {"1.", true, 1},
-        {".5", true, 0.5},     {"4.25000000000000E+0001", true, 42.5},
-        {"1e-3", true, 0.001}, {"7E2", true, 700},
-        {"1e-400", true, 0},   {"0.000000000000E+000", true, 0},
-        {"1e400", false, 0},   {"1,5", false, 0},
-        {"inf", false, 0},     {"nan", false, 0},
-        {"INF", false, 0},     {"0x1p3", false, 0},
-        {"", false, 0},        {"-", false, 0},
-        {".", false, 0},       {"1e", false, 0},
-        {"1e+", false, 0},     {"e5", false, 0},
-        {"1.2.3", false, 0},   {"12abc", false, 0},
+        {"1", true, 1},
+        {"+2.5", true, 2.5},
+        {"-3", true, -3},
+        {"1.", true, 1},
+        {".5", true, 0.5},
+        {"4.25000000000000E+0001", true, 42.5},
+        {"1e-3", true, 0.001},
+        {"7E2", true, 700},
+        {"1e-400", true, 0},
+        {"0.000000000000E+000", true, 0},
+        {"1e400", false, 0},
+        {"1,5", false, 0},
+        {"inf", false, 0},
+        {"nan", false, 0},
+        {"INF", false, 0},
+        {"0x1p3", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {".", false, 0},
+        {"1e", false, 0},
+        {"1e+", false, 0},
+        {"e5", false, 0},
+        {"1.2.3", false, 0},
+        {"12abc", false, 0},
         {"--1", false, 0},
+        // Exponents of any length: their digits are counted, never added up past the point
+        // where an int would overflow.
+        {"1e0000000000000000001", true, 10},
+        {"1.5e00002", true, 150},
+        {"1e-99999999999999999999", true, 0},
+        {"0e99999999999999999999", true, 0},
+        {"1e99999999999999999999", false, 0},
+        {"-1e4294967306", false, 0},  // 2^32 + 10, which would wrap around to 10
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -161,6 +181,49 @@ TEST(NumText, ReadingAcceptsOnlyPlainDecimalNumbers) {
             EXPECT_EQ(*v, c.value);
         }
     }
+}
+
+TEST(NumText, TheLargestDoublesAreWrittenAsTextThatReadsBack) {
+    // Rounded up, they would be written beyond the largest double, and the file could not be
+    // read again; they are cut to their digits instead.
+    const double max = std::numeric_limits<double>::max();
+    struct Case {
+        double value;
+        std::string par;
+        std::string general15;
+        std::string general5;
+    };
+    const Case cases[] = {
+        {max, " 1.79769313486231E+0308", "1.79769313486231E308", "1.7976E308"},
+        {-max, "-1.79769313486231E+0308", "-1.79769313486231E308", "-1.7976E308"},
+        {1.7976e308, " 1.79760000000000E+0308", "1.7976E308", "1.7976E308"},
+        {1.79e308, " 1.79000000000000E+0308", "1.79E308", "1.79E308"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.general15);
+        EXPECT_EQ(FormatParValue(c.value), c.par);
+        EXPECT_EQ(FormatGeneral(c.value, 15), c.general15);
+        EXPECT_EQ(FormatGeneral(c.value, 5), c.general5);
+        for (const std::string& text :
+             {c.par.substr(c.par[0] == ' '), c.general15, c.general5, FormatSci13(c.value)}) {
+            EXPECT_TRUE(ParseNumber(text).has_value()) << text;
+        }
+    }
+}
+
+TEST(NumText, UsualShapeGivesUpOnLongExponentsAndDigitRuns) {
+    for (const std::string text : {"1e12345", "1e2147483658", "1e99999999999999999999999",
+                                   "12345678901234567890", "1.00000000000000000001"}) {
+        SCOPED_TRACE(text);
+        double value = -1;
+        EXPECT_EQ(ParseUsualNumber(text.data(), text.data() + text.size(), value), nullptr);
+        EXPECT_EQ(value, -1);
+    }
+    const std::string usual = "-4.25E+0001 ";
+    double value = 0;
+    EXPECT_EQ(ParseUsualNumber(usual.data(), usual.data() + usual.size(), value),
+              usual.data() + usual.size() - 1);
+    EXPECT_EQ(value, -42.5);
 }
 
 TEST(NumText, ReadingIsExactlyRounded) {

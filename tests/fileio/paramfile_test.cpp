@@ -28,6 +28,14 @@ constexpr int kParams = 112;
 constexpr const char* kIncompatible =
     "The parameter file selected is not compatible with this model. No parameters read.";
 
+// A catalogue text as a parameter file holds it: cut to 25 characters, without trailing blanks.
+std::string AsWrittenForTest(std::string_view text) {
+    std::string cut(text.substr(0, 25));
+    while (!cut.empty() && cut.back() == ' ')
+        cut.pop_back();
+    return cut;
+}
+
 // What a value is after a trip through the file's 15-digit field.
 double Kept(double v) {
     const std::string text = FormatParValue(v);
@@ -189,21 +197,150 @@ TEST_F(ParamFileTest, HeaderNameIsMatchedLooselyAndVersionExactly) {
     }
 }
 
-TEST_F(ParamFileTest, FileEndingEarlyReadsZerosAndResidual999) {
-    const std::string starts[] = {
-        Header() + DataLine("a", " 1.5E+0000") + DataLine("b", "-2.5"),
-        Header() + DataLine("a", " 1.5E+0000") + PadRight("b", 25) + "-2.5",  // no line end
-        Header() + DataLine("a", " 1.5E+0000") + PadRight("b", 25) + "-2.5\x1a" + "junk 9 9",
+// The lines of a valid file (header first), to be damaged one way or another.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start + 2));
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines)
+        text += line;
+    return text;
+}
+
+TEST_F(ParamFileTest, DamagedFileIsRefusedWithItsLineAndStoresNothing) {
+    const std::vector<std::string> good = LinesOf(Header() + Body());
+    ASSERT_EQ(good.size(), 175u);
+    auto without = [&](std::size_t k, std::size_t count = 1) {
+        auto lines = good;
+        const auto at = lines.begin() + static_cast<std::ptrdiff_t>(k);
+        lines.erase(at, at + static_cast<std::ptrdiff_t>(count));
+        return Joined(lines);
     };
-    for (const auto& text : starts) {
-        WriteBytes(File("short.par"), text);
+    auto doubled = [&](std::size_t k) {
+        auto lines = good;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(k), good[k]);
+        return Joined(lines);
+    };
+    auto swapped = [&](std::size_t k) {
+        auto lines = good;
+        std::swap(lines[k], lines[k + 1]);
+        return Joined(lines);
+    };
+    auto replaced = [&](std::size_t k, const std::string& line) {
+        auto lines = good;
+        lines[k] = line;
+        return Joined(lines);
+    };
+    auto name = [](std::string_view text) { return AsWrittenForTest(text); };
+    const std::string state5 = name(m.stat[5].name);
+    const std::string state6 = name(m.stat[6].name);
+    const std::string state7 = name(m.stat[7].name);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;  // the start of it
+        long line;
+        int field;
+    };
+    const Case cases[] = {
+        {"cut after the header", Joined({good[0]}), "File ends early", 2, 0},
+        {"cut after a state", Joined({good[0], good[1], good[2]}), "File ends early", 4, 0},
+        {"cut after a value, before its line end",
+         Joined({good[0], good[1]}) + good[2].substr(0, 48), "File ends early", 4, 0},
+        {"no residual line", without(174), "File ends early", 175, 0},
+        {"code 26 before the end", Joined({good[0], good[1]}) + "\x1a" + good[2], "File ends early",
+         3, 0},
+        {"a state deleted", without(6),
+         "expected '" + state6 + "' at line 7, found '" + state7 + "'", 7, 0},
+        {"a state doubled", doubled(5),
+         "expected '" + state6 + "' at line 7, found '" + state5 + "'", 7, 0},
+        {"two states swapped", swapped(5),
+         "expected '" + state5 + "' at line 6, found '" + state6 + "'", 6, 0},
+        {"two states deleted", without(6, 2),
+         "expected '" + state6 + "' at line 7, found '" + name(m.stat[8].name) + "'", 7, 0},
+        {"the first parameter deleted", without(kStates + 1),
+         "expected '" + name(m.par[1].name) + "' at line 63", 63, 0},
+        {"the last state doubled into the parameters", doubled(kStates),
+         "expected '" + name(m.par[1].name) + "' at line 63", 63, 0},
+        {"the last parameter deleted", without(kStates + kParams),
+         "expected '" + name(m.par[kParams].name) + "' at line 174, found 'Total Residual'", 174,
+         0},
+        {"the last parameter doubled", doubled(kStates + kParams),
+         "expected 'Total Residual' at line 175", 175, 0},
+        {"a value missing", replaced(3, PadRight(m.stat[3].name, 25) + "\r\n"), "Missing value", 4,
+         1},
+        {"a value moved to the next line",
+         replaced(3, PadRight(m.stat[3].name, 25) + "\r\n 1.5 g\r\n"), "Missing value", 4, 1},
+        {"a blank line inserted", replaced(3, "\r\n" + good[3]), "Missing value", 4, 1},
+        {"a residual without value", replaced(174, "Total Residual\r\n"), "Missing value", 175, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(File("bad.par"), c.text);
         SetAll(7);
-        EXPECT_EQ(Read(File("short.par")), 999);
-        EXPECT_EQ(m.stat[1].value, 1.5);
-        EXPECT_EQ(m.stat[2].value, -2.5);
-        EXPECT_EQ(m.stat[3].value, 0);
-        EXPECT_EQ(m.par[kParams].value, 0);
+        m.ParamsModified = true;
+        double residual = -1;
+        try {
+            ReadParamFile(m, File("bad.par"), kParams, m.par, kStates, m.stat, residual);
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message().substr(0, c.message.size()), c.message) << e.Message();
+            EXPECT_EQ(e.FileName(), File("bad.par"));
+            EXPECT_EQ(e.Line(), c.line);
+            EXPECT_EQ(e.Field(), c.field);
+            EXPECT_EQ(dynamic_cast<const EInvalidParFile*>(&e) != nullptr,
+                      c.message.rfind("expected", 0) == 0);
+        }
+        EXPECT_EQ(m.stat[1].value, 7);
+        EXPECT_EQ(m.par[1].value, 7);
+        EXPECT_EQ(residual, -1);
+        EXPECT_FALSE(m.ParamsModified);
     }
+}
+
+TEST_F(ParamFileTest, OtherNamesAndUnitsAreNotedAndTheValuesTakenByPosition) {
+    std::vector<std::string> lines = LinesOf(Header() + Body());
+    // Another name; other units; a value typed into the name field; a far-away entry's name;
+    // trailing blanks and tabs; text after the residual.
+    lines[1] = PadRight("leaf carbon", 25) + " 1.5 " + PadRight(m.stat[1].units, 25) + "\r\n";
+    lines[2] = PadRight(m.stat[2].name, 25) + " 2.5 kg/ha\r\n";
+    lines[3] = std::string(23, 'x') + "1234.5\r\n";
+    lines[4] = PadRight(m.stat[40].name, 25) + " 4.5 " + PadRight(m.stat[4].units, 25) + "\r\n";
+    lines[5] =
+        PadRight(m.stat[5].name, 25) + " 5.5 \t " + PadRight(m.stat[5].units, 25) + "  \t \r\n";
+    lines[174] = "Total Residual            12.5 fitted by hand\r\n";
+    WriteBytes(File("other.par"), Joined(lines));
+    SetAll(7);
+    double residual = -1;
+    std::vector<ParamFileNote> notes;
+    ASSERT_TRUE(
+        ReadParamFile(m, File("other.par"), kParams, m.par, kStates, m.stat, residual, notes));
+    EXPECT_EQ(m.stat[1].value, 1.5);
+    EXPECT_EQ(m.stat[2].value, 2.5);
+    EXPECT_EQ(m.stat[3].value, 34.5);
+    EXPECT_EQ(m.stat[4].value, 4.5);
+    EXPECT_EQ(m.stat[5].value, 5.5);
+    EXPECT_EQ(residual, 12.5);
+    std::vector<std::string> described;
+    for (const auto& note : notes)
+        described.push_back(DescribeParamFileNote(note));
+    const std::string units3(AsWrittenForTest(m.stat[3].units));
+    EXPECT_EQ(described,
+              (std::vector<std::string>{
+                  "line 2: name 'leaf carbon', expected '" + AsWrittenForTest(m.stat[1].name) + "'",
+                  "line 3: units 'kg/ha', expected '" + AsWrittenForTest(m.stat[2].units) + "'",
+                  "line 4: name '" + std::string(23, 'x') + "12', expected '" +
+                      AsWrittenForTest(m.stat[3].name) + "'",
+                  "line 4: units '', expected '" + units3 + "'",
+                  "line 5: name '" + AsWrittenForTest(m.stat[40].name) + "', expected '" +
+                      AsWrittenForTest(m.stat[4].name) + "'",
+              }));
 }
 
 TEST_F(ParamFileTest, AnyLineEndReads) {
@@ -215,16 +352,22 @@ TEST_F(ParamFileTest, AnyLineEndReads) {
     }
     for (char c : lf)
         cr += c == '\n' ? '\r' : c;
-    for (const std::string& text : {crlf, lf, cr}) {
+    // Files written by the program read without a note, whatever their line ends.
+    for (const std::string& text : {crlf, lf, cr, crlf + "\r\n\r\n", crlf + "\x1a"}) {
         WriteBytes(File("e.par"), text);
         SetAll(0);
-        EXPECT_EQ(Read(File("e.par")), 12.5);
+        double residual = 0;
+        std::vector<ParamFileNote> notes;
+        EXPECT_TRUE(
+            ReadParamFile(m, File("e.par"), kParams, m.par, kStates, m.stat, residual, notes));
+        EXPECT_EQ(residual, 12.5);
+        EXPECT_TRUE(notes.empty()) << DescribeParamFileNote(notes.front());
         EXPECT_EQ(m.stat[5].value, Kept(-std::exp(0.37 * 5 - 11) / 3));
         EXPECT_NE(m.par[kParams].value, 0);
     }
 }
 
-TEST_F(ParamFileTest, BadValueStopsReadingAndKeepsEarlierValues) {
+TEST_F(ParamFileTest, BadValueIsRefusedWithItsLineAndStoresNothing) {
     const std::string bad[] = {
         "1,5",
         "inf",
@@ -251,18 +394,11 @@ TEST_F(ParamFileTest, BadValueStopsReadingAndKeepsEarlierValues) {
             EXPECT_EQ(e.Line(), 4);
             EXPECT_EQ(e.Field(), 1);
         }
-        EXPECT_EQ(m.stat[1].value, 1);
-        EXPECT_EQ(m.stat[2].value, 2);
+        EXPECT_EQ(m.stat[1].value, 7);
+        EXPECT_EQ(m.stat[2].value, 7);
         EXPECT_EQ(m.stat[3].value, 7);
         EXPECT_EQ(residual, -1);
     }
-}
-
-TEST_F(ParamFileTest, ValueStartingInsideTheNameFieldLosesItsFirstCharacters) {
-    // Hand-edited: the value starts in column 24, so "12" goes to the name field.
-    WriteBytes(File("shift.par"), Header() + std::string(23, 'x') + "1234.5\r\n");
-    Read(File("shift.par"));
-    EXPECT_EQ(m.stat[1].value, 34.5);
 }
 
 TEST_F(ParamFileTest, MissingFileIsReportedWithItsName) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -119,11 +120,16 @@ TEST_F(AnnualSummaryTest, BadFilesAreNamedWithTheirLine) {
     shortRow.erase(shortRow.size() - 2 - 26);  // drop the last field
     std::string word = Row(2, {{"Jday", 2}});
     word.replace(26 * 3 + 10, 3, "abc");
+    // Numbers of 64 characters are the longest that any reader takes.
+    const std::string rest = Row(2, {{"Jday", 2}}).substr(26);
+    const std::string longest = std::string(63, '0') + "2 " + rest;
+    const std::string tooLong = std::string(64, '0') + "2 " + rest;
     const std::vector<Case> cases = {
         {"", "The output file is empty", 1},
         {"names only\r\n", "The output file has no units line", 2},
         {Header() + Row(1, {{"Jday", 1}}) + shortRow, "Expected 227 values in a row, found 226", 4},
         {Header() + word, "Invalid numeric input", 3},
+        {Header() + longest + tooLong, "Invalid numeric input", 4},
     };
     for (const Case& c : cases) {
         WriteBytes(path, c.bytes);
@@ -137,6 +143,35 @@ TEST_F(AnnualSummaryTest, BadFilesAreNamedWithTheirLine) {
         }
     }
     EXPECT_THROW(SummariseOutputFile(m, dir.File("missing.out")), EInOutError);
+}
+
+TEST_F(AnnualSummaryTest, MeansOfValuesNearTheLargestDoubleStayFinite) {
+    const std::string path = dir.File("huge.out");
+    const double big = 1.7e308;
+    WriteBytes(path, Header() + Row(1, {{"Jday", 1}, {"CTP", big}, {"CTS", big}}) +
+                         Row(2, {{"Jday", 2}, {"CTP", big}, {"CTS", -big}}) +
+                         Row(3, {{"Jday", 3}, {"CTP", big}, {"CTS", big}}) +
+                         Row(4, {{"Jday", 4}, {"CTP", big}, {"CTS", -big}}));
+    const AnnualSummary s = SummariseOutputFile(m, path);
+    ASSERT_EQ(s.years.size(), 1u);
+    EXPECT_DOUBLE_EQ(s.years[0].values[Key("c_plant_mean")], big);
+    EXPECT_NEAR(s.years[0].values[Key("c_soil_mean")], 0.0, big * 1e-15);
+}
+
+TEST_F(AnnualSummaryTest, JsonWritesNonFiniteFiguresAsNull) {
+    AnnualRow year;
+    year.year = 1;
+    year.from = -HUGE_VAL;
+    year.to = 2;
+    year.rows = 2;
+    year.values.assign(SummaryColumns().size(), 1.5);
+    year.values[Key("gpp")] = HUGE_VAL;
+    year.values[Key("nep")] = std::nan("");
+    const std::string json = FormatSummaryJson(AnnualSummary{SummaryColumns(), {year}});
+    EXPECT_THAT(json, HasSubstr("\"from\": null, \"to\": 2"));
+    EXPECT_THAT(json, HasSubstr("\"gpp\": null, \"npp\": 1.5, \"nep\": null"));
+    EXPECT_THAT(json, ::testing::Not(HasSubstr("inf")));
+    EXPECT_THAT(json, ::testing::Not(HasSubstr("nan")));
 }
 
 TEST_F(AnnualSummaryTest, TableIsAlignedAndJsonCarriesEveryFigure) {

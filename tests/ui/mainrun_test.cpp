@@ -2,6 +2,7 @@
 // and present time at the end, a failed run in the error window, a confirmed cancel, and the
 // output display's flags around a run.
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -149,6 +150,52 @@ class MainRunTest : public QObject {
         QVERIFY(DataRows(out) >= 1);
         QVERIFY(!m->DriverFile.IsOpen());
         QVERIFY(!m->OutputFile.IsOpen());
+    }
+
+    // "Run" stays enabled once the times were valid; a span made empty or reversed later is
+    // refused before anything is opened.
+    void stopTimeNotAfterStartIsRefused_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("stop");
+        QTest::newRow("equal") << 11 << 11;
+        QTest::newRow("reversed") << 12 << 11;
+    }
+    void stopTimeNotAfterStartIsRefused() {
+        QFETCH(int, start);
+        QFETCH(int, stop);
+        Prepare(stop);
+        main->MEStartTime->setText(QString::number(start));
+        main->MEStartTime->setModified(true);
+        main->MEStartTimeExit();
+        QVERIFY(main->BtnRun->isEnabled());
+        bool progressShown = false;
+        QTimer::singleShot(0, [&] { progressShown = t->app.FmProgress->isVisible(); });
+        main->BtnRun->click();
+        QCOMPARE(msgs->MessageTexts(),
+                 std::vector<std::string>{"The stop time (" + std::to_string(stop) +
+                                          ") must come after the start time (" +
+                                          std::to_string(start) + "). The run was not started."});
+        QCOMPARE(msgs->shown.back().kind, MsgKind::Warning);
+        QVERIFY(!progressShown);
+        QVERIFY(!QFile::exists(QString::fromStdString(out)));
+        QVERIFY(!main->OutputCurrent);
+        QVERIFY(main->isEnabled());
+    }
+
+    // The error window names the folder that is not there, not just "File not found".
+    void outputFolderThatIsNotThereIsNamed() {
+        out = dir->File("no/such/site.out");
+        Prepare(11);
+        QString error;
+        OnNextModal([&](QDialog* dialog) {
+            auto* trouble = qobject_cast<TFmTrouble*>(dialog);
+            QVERIFY(trouble);
+            error = trouble->MmError->toPlainText();
+            trouble->BtnOK->click();
+        });
+        main->BtnRun->click();
+        QCOMPARE(error, QString::fromStdString("The output file's folder does not exist: " +
+                                               dir->File("no/such") + " (" + out + ")"));
     }
 
     // "Cancel" asks first; No lets the run go on, Yes ends it after the step in progress.

@@ -152,6 +152,33 @@ class OptionsTest : public QObject {
         QCOMPARE(o->TimeStep, 7.0);
     }
 
+    // A time step that is not greater than 0 is refused and the previous one stays; nothing
+    // else changes.
+    void timeStepNotAboveZeroIsRefused_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << QStringLiteral("0");
+        QTest::newRow("negative") << QStringLiteral("-1");
+        QTest::newRow("tiny negative") << QStringLiteral("-1e-9");
+    }
+    void timeStepNotAboveZeroIsRefused() {
+        QFETCH(QString, text);
+        o->TimeStep = 0.5;
+        o->OutputStep = 2;
+        fm->UpdateFmRunOptions();
+        main->RunReady = main->OutputCurrent = true;
+        Enter(fm->METimeStep, text, &TFmOptions::METimeStepExit, fm);
+        QCOMPARE(o->TimeStep, 0.5);
+        QCOMPARE(o->OutputStep, 2.0);
+        QCOMPARE(fm->METimeStep->text(), QStringLiteral("0.5"));
+        QCOMPARE(msgs->MessageTexts(),
+                 std::vector<std::string>{"Invalid integrator time step. '" + text.toStdString() +
+                                          "' must be greater than 0; the integrator time step "
+                                          "stays 0.5. "});
+        QCOMPARE(msgs->shown.back().kind, MsgKind::Warning);
+        QVERIFY(main->RunReady);
+        QVERIFY(main->OutputCurrent);
+    }
+
     void discreteStepChecks() {
         Enter(fm->MEDiscreteStep, "0.25", &TFmOptions::MEDiscreteStepExit, fm);
         QCOMPARE(o->DiscreteStep, 1.0);

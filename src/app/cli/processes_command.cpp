@@ -9,6 +9,7 @@
 #include "fileio/paramfile.h"
 #include "json_text.h"
 #include "model/model.h"
+#include "param_warnings.h"
 #include "run/calculateprocesses.h"
 #include "text_table.h"
 
@@ -86,8 +87,10 @@ int ExecuteProcesses(const ProcessesArgs& args, std::ostream& out, std::ostream&
 
     try {
         double residual = 0;
+        std::vector<ParamFileNote> notes;
         ReadParamFile(m, args.parFile, m.ModelDef.NumParameters, m.par, m.ModelDef.NumStates,
-                      m.stat, residual);
+                      m.stat, residual, notes);
+        WriteParamFileWarnings(err, args.parFile, notes);
         CalculateProcesses(m, args.driverFile);
     } catch (const std::exception& e) {
         err << "tesmo-cli: processes not calculated: " << e.what() << '\n';

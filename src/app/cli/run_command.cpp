@@ -13,6 +13,7 @@
 #include "model/exceptions.h"
 #include "model/model.h"
 #include "model/symbols.h"
+#include "param_warnings.h"
 #include "run/simulation.h"
 #include "run/stepchecks.h"
 #include "status_text.h"
@@ -279,8 +280,10 @@ int ExecuteRun(const RunArgs& a, std::ostream&, std::ostream& err, bool errIsTer
 
     try {
         double residual = 0;
+        std::vector<ParamFileNote> notes;
         ReadParamFile(m, a.parFile, m.ModelDef.NumParameters, m.par, m.ModelDef.NumStates, m.stat,
-                      residual);
+                      residual, notes);
+        WriteParamFileWarnings(err, a.parFile, notes);
     } catch (const std::exception& e) {
         err << "tesmo-cli: cannot read the parameter file: " << e.what() << '\n';
         return kExitFailed;
