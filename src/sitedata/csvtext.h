@@ -13,7 +13,7 @@ namespace tesmo {
 
 class CsvText {
   public:
-    // `name` names the file in messages.
+    // `name` names the file in messages. The text is not copied: it must outlive the reader.
     CsvText(std::string_view text, std::string name);
 
     // The next line as it stands, without its line end; false at the end of the text. For the

@@ -76,7 +76,7 @@ int FindDaymetColumn(const CsvText& csv, const std::vector<std::string>& heading
         const std::string_view units = bracket == std::string::npos
                                            ? std::string_view()
                                            : std::string_view(lower).substr(bracket);
-        if (TrimBlanks(units) != column.units) {
+        if (TrimBlanks(units) != Lower(column.units)) {
             csv.Fail(static_cast<int>(i) + 1,
                      "Column '" + headings[i] + "' is not in Daymet's units " + column.units);
         }

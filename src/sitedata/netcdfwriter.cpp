@@ -84,7 +84,7 @@ class NetCdfTableWriter final : public TableWriter {
 
     void Check(int status) const {
         if (status == NC_NOERR) return;
-        EInOutError e(std::string("NetCDF: ") + nc_strerror(status));
+        EInOutError e(nc_strerror(status));  // "NetCDF: ..."
         e.SetLocation(scratch_.Target(), 0);
         throw e;
     }
@@ -166,9 +166,10 @@ class NetCdfTableWriter final : public TableWriter {
         }
 
         Check(nc_def_grp(nc_, "tesmo", &group_));
-        Text(group_, "comment",
-             "Every column of the model's output under its symbol, with the model's name "
-             "(long_name) and units.");
+        const std::string_view comment =
+            "Every column of the model's output under its symbol, with the model's name "
+            "(long_name) and units.";
+        Check(nc_put_att_text(group_, NC_GLOBAL, "comment", comment.size(), comment.data()));
         columnVars_.resize(width_);
         for (std::size_t k = 0; k < width_; ++k) {
             const TableColumn& c = info.columns[k];

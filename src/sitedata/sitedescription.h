@@ -38,8 +38,9 @@ struct SiteDescription {
 // NAME.site.json for NAME.drr (or for any NAME.EXT); NAME.site.json itself stays as it is.
 std::string SiteDescriptionPathFor(const std::string& path);
 
-// Reads a site description from its text; ESiteDataError names `name`, the line and the column
-// of a JSON syntax error, or the member that holds a value of the wrong kind or range.
+// Reads a site description from its text; ESiteDataError names `name` and, for a JSON syntax
+// error, the line and column where the parser stopped, or the member that holds a value of the
+// wrong kind or range.
 SiteDescription ParseSiteDescription(std::string_view text, const std::string& name);
 SiteDescription ReadSiteDescription(const std::string& path);
 

@@ -129,11 +129,12 @@ TEST_F(ExampleSite, FirstYearIsFiniteBalancedAndPlausible) {
 TEST_F(ExampleSite, DriverFileIsWhatItsToolWrites) {
     if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
     const std::string made = dir.File("made.drr");
-    const std::string command =
-        "python3 '" + kExamples + "/tools/make-drivers' --out '" + made + "' > /dev/null";
+    const std::string command = "python3 '" + kExamples + "/tools/make-drivers' --cli '" +
+                                TESMO_CLI_PROGRAM + "' --out '" + made + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string shipped = ReadBytes(kExamples + "/newyork.drr");
     EXPECT_EQ(ReadBytes(made), shipped);
+    EXPECT_EQ(ReadBytes(dir.File("made.site.json")), ReadBytes(kExamples + "/newyork.site.json"));
     const auto lines = SplitCrlf(shipped);
     ASSERT_EQ(lines.size(), 2u + 1461u);
     EXPECT_EQ(lines[2].substr(0, 26), "1.000000000000E+000       ");

@@ -12,8 +12,8 @@ namespace tesmo::cli {
 // (../desktop/tesmo-plot from src/app/cli); else on the PATH. nullopt when none is found.
 std::optional<std::string> FindPlotProgram();
 
-// Runs the program with the arguments (no shell) and waits; its exit status, or -1 when it
-// could not be started.
+// Runs the program with the arguments (no shell), its standard output discarded, and waits;
+// its exit status, or -1 when it could not be started.
 int RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace tesmo::cli
