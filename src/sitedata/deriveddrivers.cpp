@@ -102,9 +102,10 @@ double Co2On(const Co2Record& record, const CivilDate& date) {
     const auto after = std::upper_bound(record.dates.begin(), record.dates.end(), date);
     const auto k = static_cast<std::size_t>(after - record.dates.begin());
     if (k == 0 || (k == record.dates.size() && record.dates.back() != date)) {
-        FailAt(record.source, 0, 0,
-               "The CO2 record (" + FormatIsoDate(record.dates.front()) + " to " +
-                   FormatIsoDate(record.dates.back()) + ") does not cover " + FormatIsoDate(date));
+        throw ESiteDataError("The CO2 record, " + record.source + ", covers " +
+                             FormatIsoDate(record.dates.front()) + " to " +
+                             FormatIsoDate(record.dates.back()) + ", not " + FormatIsoDate(date) +
+                             ": give a constant CO2 or a record that covers the weather");
     }
     if (k == record.dates.size()) return record.ppm.back();
     const double v0 = record.ppm[k - 1];

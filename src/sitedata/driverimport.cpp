@@ -164,6 +164,15 @@ ImportedDrivers ImportDrivers(WeatherRecord record, const DriverImportOptions& o
                          std::move(text));
     };
 
+    // A value given for a driver the record has a column of would silently not be used.
+    if (record[Weather::Co2].present && (options.co2Ppm || options.co2Record)) {
+        warnings.push_back("The record has a co2 column; the CO2 given as an option is not used");
+    }
+    if (record[Weather::Nh4dep].present && options.nDeposition) {
+        warnings.push_back(
+            "The record has deposition columns; the deposition given as an option is not used");
+    }
+
     // CO2
     if (record[Weather::Co2].present) {
         set(kCa, column(Weather::Co2));
@@ -212,7 +221,8 @@ ImportedDrivers ImportDrivers(WeatherRecord record, const DriverImportOptions& o
         set(kII, column(Weather::Srad));
         describe(kII, ColumnText(record, Weather::Srad) +
                           (record.source.find("Daymet") != std::string::npos
-                               ? ": the daylight-period mean flux times dayl, / 1e6"
+                               ? ": srad x dayl / 1e6 (Daymet's srad is the mean over the "
+                                 "daylight period)"
                                : ""));
     } else {
         if (!site.latitude) {

@@ -55,6 +55,17 @@ class NetCdfTableWriter final : public TableWriter {
     }
 
     void Row(double time, const double* values) override {
+        // A CF coordinate increases strictly; runs appended to one output file start again.
+        if (rows_ > 0 && !(time > lastTime_)) {
+            EInOutError e("The times do not increase at row " + std::to_string(rows_ + 1) +
+                          " (time " + FormatGeneral(time) + " after " + FormatGeneral(lastTime_) +
+                          "; runs appended to one file?): a NetCDF time axis must; export such "
+                          "a file to CSV");
+            e.SetLocation(scratch_.Target(), 0);
+            throw e;
+        }
+        lastTime_ = time;
+        ++rows_;
         blockTime_.push_back(withOrigin_ ? time - 1.0 : time);
         for (std::size_t k = 0; k < width_; ++k)
             columnBlocks_[k].push_back(values[k]);
@@ -212,6 +223,8 @@ class NetCdfTableWriter final : public TableWriter {
     std::vector<int> columnVars_;
     std::vector<Standard> standard_;
     std::size_t written_ = 0;
+    std::size_t rows_ = 0;
+    double lastTime_ = 0;
     std::vector<double> blockTime_;
     std::vector<std::vector<double>> columnBlocks_;
     std::vector<std::vector<double>> standardBlocks_;

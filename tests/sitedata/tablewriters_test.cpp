@@ -178,6 +178,15 @@ TEST_F(TableWriters, NetCdfWithoutACalendarKeepsModelDays) {
     nc_close(nc);
 }
 
+TEST_F(TableWriters, NetCdfRefusesTimesThatDoNotIncrease) {
+    // Two runs appended to one output file: fine as CSV, not as a CF time axis.
+    WriteBytes(out, OutputFileText({{1, {}}, {2, {}}, {1, {}}}));
+    Export(dir.File("appended.csv"));
+    EXPECT_THAT([&] { Export(dir.File("appended.nc")); },
+                ::testing::ThrowsMessage<EInOutError>(HasSubstr("do not increase at row 3")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("appended.nc")));
+}
+
 TEST_F(TableWriters, AnUnfinishedOrFailedWriteLeavesThePreviousFile) {
     for (const char* name : {"keep.csv", "keep.nc"}) {
         const std::string target = dir.File(name);

@@ -258,6 +258,11 @@ TEST(WeatherImport, ColumnsGivenAreTakenAndTheRestDerived) {
     EXPECT_EQ(d.rows[1].values[17], 0.0);  // soil NO3 driver
     EXPECT_EQ(d.site.drivers[3],
               (std::pair<std::string, std::string>{"Ts", "column tsoil of w.csv"}));
+    // A value given for what the file has a column of is not used, and the user is told.
+    DriverImportOptions unused;
+    unused.co2Ppm = 380;
+    EXPECT_THAT(ImportDrivers(ReadWeatherCsv(text, "w.csv"), unused).warnings,
+                ::testing::ElementsAre(HasSubstr("the CO2 given as an option is not used")));
 
     // Without radiation, deposition or a latitude, each derivation asks for what it needs.
     const std::string bare = std::string(kHead) + "2013-06-01,25,15,0\n";
