@@ -207,6 +207,21 @@ TEST_F(SiteDataCli, CompareTheExampleWithObservedEvapotranspiration) {
                                             "2.602124933896,0.5\r\n"));
 }
 
+TEST_F(SiteDataCli, DaymetFileIsRecognisedAndItsSiteRecorded) {
+    const std::string drr = dir.File("harvard.drr");
+    const CliResult r =
+        Cli({"drivers", "import", kSource + "/tests/sitedata/fixtures/daymet-harvard.csv", "--out",
+             drr, "--ndep", "0.5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Wrote 6 days (2012-12-28 to 2013-01-02)"));
+    EXPECT_THAT(r.out, HasSubstr("31 December of 2012 is a copy of 30 December"));
+    const std::string site = ReadBytes(dir.File("harvard.site.json"));
+    EXPECT_THAT(site, HasSubstr("\"origin\": \"2012-12-28\""));
+    EXPECT_THAT(site, HasSubstr("\"latitude\": 42.5378"));
+    EXPECT_THAT(site, HasSubstr("\"elevation\": 340.0"));
+    EXPECT_EQ(SplitCrlf(ReadBytes(drr)).size(), 2u + 6u);
+}
+
 TEST_F(SiteDataCli, RefusalsSayWhyWithTheirExitStatus) {
     const std::string weather = dir.File("w.csv");
     WriteBytes(weather,
