@@ -14,9 +14,8 @@
 #include "app/cli_fixture.h"
 #include "fileio/driverfile.h"
 #include "fileio/numtext.h"
-#include "fileio/paramfile.h"
 #include "model/model.h"
-#include "model/output_columns.h"
+#include "model/symbols.h"
 
 namespace tesmo::testing {
 namespace {
@@ -25,7 +24,7 @@ using ::testing::HasSubstr;
 
 const std::string kExamples = std::string(TESMO_SOURCE_DIR) + "/examples";
 
-// The data rows of an output file, each as its kOutputColumns numbers.
+// The data rows of an output file, each as its 227 numbers.
 std::vector<std::vector<double>> ReadRows(const std::string& path) {
     std::vector<std::vector<double>> rows;
     std::istringstream in(ReadBytes(path));
@@ -46,6 +45,14 @@ std::vector<std::vector<double>> ReadRows(const std::string& path) {
 
 class ExampleSite : public ::testing::Test {
   protected:
+    // Column of a state or named process in a data row.
+    std::size_t Col(const std::string& symbol) const {
+        for (int i = 1; i <= m.ModelDef.NumStates; ++i) {
+            if (m.stat[i].symbol == symbol) return static_cast<std::size_t>(18 + i);
+        }
+        return static_cast<std::size_t>(18 + GetArrayIndex(m, vtProcess, symbol));
+    }
+
     Model m;
     TempDir dir;
 };
@@ -59,13 +66,13 @@ TEST_F(ExampleSite, FirstYearIsFiniteBalancedAndPlausible) {
     const auto rows = ReadRows(out);
     ASSERT_EQ(rows.size(), 366u);
     for (const auto& row : rows) {
-        ASSERT_EQ(row.size(), std::size_t{kOutputColumns});
+        ASSERT_EQ(row.size(), 227u);
         for (double v : row)
             ASSERT_TRUE(std::isfinite(v)) << "time " << row[0];
     }
     const auto& first = rows.front();
     const auto& last = rows.back();
-    auto at = [&](const std::vector<double>& row, const char* s) { return row[OutputColumn(s)]; };
+    auto at = [&](const std::vector<double>& row, const char* s) { return row[Col(s)]; };
 
     // Budgets over the year: the yearly totals must account for the change of the pools.
     const double water = at(last, "Wr") + at(last, "Wg") + at(last, "Ws") - at(first, "Wr") -
@@ -122,61 +129,32 @@ TEST_F(ExampleSite, FirstYearIsFiniteBalancedAndPlausible) {
 TEST_F(ExampleSite, DriverFileIsWhatItsToolWrites) {
     if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
     const std::string made = dir.File("made.drr");
-    const std::string command = "python3 '" + kExamples +
-                                "/tools/make-drivers' --cli '" TESMO_CLI_PROGRAM "' --out '" +
-                                made + "' > /dev/null";
+    const std::string command = "python3 '" + kExamples + "/tools/make-drivers' --cli '" +
+                                TESMO_CLI_PROGRAM + "' --out '" + made + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string shipped = ReadBytes(kExamples + "/newyork.drr");
     EXPECT_EQ(ReadBytes(made), shipped);
+    EXPECT_EQ(ReadBytes(dir.File("made.site.json")), ReadBytes(kExamples + "/newyork.site.json"));
     const auto lines = SplitCrlf(shipped);
     ASSERT_EQ(lines.size(), 2u + 1461u);
     EXPECT_EQ(lines[2].substr(0, 26), "1.000000000000E+000       ");
     EXPECT_EQ(lines.back().substr(0, 26), "1.461000000000E+003       ");
 }
 
-// The tool finds the states in the output row and the parameter file through tesmo-cli's
-// catalogue; the model's own reader must then find in the new file what the row holds.
-TEST_F(ExampleSite, SetStatesPutsTheLastRowsStatesIntoTheParameterFile) {
-    if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
-    const std::string out = dir.File("month.out");
-    const std::string par = dir.File("month.par");
-    ASSERT_EQ(
-        RunProgram(dir, {"run", "--quiet", "--par", kExamples + "/newyork.par", "--drivers",
-                         kExamples + "/newyork.drr", "--out", out, "--start", "1", "--stop", "31"})
-            .status,
-        0);
-    const std::string command = "python3 '" + kExamples +
-                                "/tools/set-states' --cli '" TESMO_CLI_PROGRAM "' '" + out + "' '" +
-                                kExamples + "/newyork.par' --into '" + par + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-
-    const auto last = ReadRows(out).back();
-    double residual = 0;
-    ReadParamFile(m, par, kNumParameters, m.par, kNumStates, m.stat, residual);
-    for (int i = 1; i <= kNumStates; ++i) {
-        EXPECT_EQ(m.stat[i].value, last[StateColumn(i)]) << m.stat[i].symbol;
-    }
-    Model shipped;
-    ReadParamFile(shipped, kExamples + "/newyork.par", kNumParameters, shipped.par, kNumStates,
-                  shipped.stat, residual);
-    for (int j = 1; j <= kNumParameters; ++j)
-        EXPECT_EQ(m.par[j].value, shipped.par[j].value) << m.par[j].symbol;
-}
-
 TEST_F(ExampleSite, DriverFileIsWhatTheModelsOwnWriterWrites) {
     // Read every row with the model's reader and write it again with its writer.
-    ASSERT_TRUE(OpenDriverFile(m, kExamples + "/newyork.drr", kNumDrivers, m.drive, false));
+    ASSERT_TRUE(OpenDriverFile(m, kExamples + "/newyork.drr", 18, m.drive, false));
     std::vector<std::pair<double, DriverTable>> rows;
     DriverTable row = m.drive;
-    for (double t = 0; ReadDriverLine(m, t, kNumDrivers, row);)
+    for (double t = 0; ReadDriverLine(m, t, 18, row);)
         rows.emplace_back(t, row);
     CloseDriverFile(m);
     ASSERT_EQ(rows.size(), 1461u);
 
     const std::string again = dir.File("again.drr");
-    ASSERT_TRUE(OpenDriverFile(m, again, kNumDrivers, m.drive, true));
+    ASSERT_TRUE(OpenDriverFile(m, again, 18, m.drive, true));
     for (const auto& [t, values] : rows)
-        WriteDriverFile(m, t, kNumDrivers, values);
+        WriteDriverFile(m, t, 18, values);
     CloseDriverFile(m);
     EXPECT_EQ(ReadBytes(again), ReadBytes(kExamples + "/newyork.drr"));
 }

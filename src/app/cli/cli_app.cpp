@@ -3,7 +3,10 @@
 #include <CLI/CLI.hpp>
 
 #include "catalogue_command.h"
+#include "compare_command.h"
+#include "drivers_import_command.h"
 #include "exit_codes.h"
+#include "export_command.h"
 #include "initpar_command.h"
 #include "processes_command.h"
 #include "run_command.h"
@@ -25,11 +28,17 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     ProcessesArgs processesArgs;
     InitParArgs initParArgs;
     SummaryArgs summaryArgs;
+    DriversImportArgs importArgs;
+    CompareArgs compareArgs;
+    ExportArgs exportArgs;
     CLI::App* run = AddRunCommand(app, runArgs);
     CLI::App* catalogue = AddCatalogueCommand(app, catalogueArgs);
     CLI::App* processes = AddProcessesCommand(app, processesArgs);
     CLI::App* initPar = AddInitParCommand(app, initParArgs);
     CLI::App* summary = AddSummaryCommand(app, summaryArgs);
+    CLI::App* driversImport = AddDriversImportCommand(app, importArgs);
+    CLI::App* compare = AddCompareCommand(app, compareArgs);
+    CLI::App* exportCmd = AddExportCommand(app, exportArgs);
 
     try {
         app.parse(argc, argv);
@@ -44,6 +53,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         if (processes->parsed()) return ExecuteProcesses(processesArgs, out, err);
         if (initPar->parsed()) return ExecuteInitPar(initParArgs, out, err);
         if (summary->parsed()) return ExecuteSummary(summaryArgs, out);
+        if (driversImport->parsed()) return ExecuteDriversImport(importArgs, out, err);
+        if (compare->parsed()) return ExecuteCompare(compareArgs, out, err);
+        if (exportCmd->parsed()) return ExecuteExport(exportArgs, out, err);
     } catch (const UsageError& e) {
         err << "tesmo-cli: " << e.what() << '\n';
         return kExitUsage;

@@ -1,0 +1,52 @@
+#include "sitedata/scratchfile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "fileio/textfile.h"
+
+namespace tesmo {
+
+namespace fs = std::filesystem;
+
+ScratchFile::ScratchFile(std::string target) : target_(std::move(target)) {
+    const fs::path path(target_);
+    std::error_code ec;
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    if (!fs::is_directory(folder, ec)) ThrowIoError(ENOENT, target_);
+    if (fs::is_directory(path, ec)) ThrowIoError(EISDIR, target_);
+    if (fs::exists(path, ec)) {
+        // Renaming would replace a file that the user may not write to.
+        std::FILE* probe = std::fopen(target_.c_str(), "r+b");
+        if (!probe) ThrowIoError(errno, target_);
+        std::fclose(probe);
+    }
+    for (int n = 0;; ++n) {
+        const fs::path candidate =
+            folder / ("." + path.filename().string() + "." + std::to_string(n) + ".tmp");
+        if (!fs::exists(candidate, ec)) {
+            scratch_ = candidate.string();
+            return;
+        }
+        if (n >= 1000) ThrowIoError(EEXIST, target_);
+    }
+}
+
+ScratchFile::~ScratchFile() {
+    if (committed_) return;
+    std::error_code ignored;
+    fs::remove(scratch_, ignored);
+}
+
+void ScratchFile::Commit() {
+    std::error_code ec;
+    const fs::file_status old = fs::status(target_, ec);
+    if (!ec && fs::exists(old)) fs::permissions(scratch_, old.permissions(), ec);
+    fs::rename(scratch_, target_, ec);
+    if (ec) ThrowIoError(ec.value(), target_);
+    committed_ = true;
+}
+
+}  // namespace tesmo

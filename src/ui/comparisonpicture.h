@@ -1,0 +1,23 @@
+// A picture of a model-data comparison, drawn by the output display's chart in the manner of
+// tesmo-plot: one panel per compared quantity, one above another, the model as a line and the
+// observations as points, against dates when the calendar is known and model days otherwise.
+// Used by `tesmo-plot --pairs` (and so by `tesmo-cli compare --plot`).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <QSize>
+
+#include "sitedata/civildate.h"
+#include "sitedata/comparison.h"
+
+namespace tesmo {
+
+// Writes `pngFile` (replacing it only once the picture is complete). `origin` is the date of
+// day 1. Raises Exception when there is nothing to draw or the file cannot be written.
+void SaveComparisonPicture(const Comparison& comparison, const std::optional<CivilDate>& origin,
+                           const std::string& title, const std::string& pngFile,
+                           QSize panelSize = QSize(1100, 300));
+
+}  // namespace tesmo
