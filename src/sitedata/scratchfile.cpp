@@ -24,8 +24,12 @@ ScratchFile::ScratchFile(std::string target) : target_(std::move(target)) {
         std::fclose(probe);
     }
     for (int n = 0;; ++n) {
-        const fs::path candidate =
-            folder / ("." + path.filename().string() + "." + std::to_string(n) + ".tmp");
+        std::string name = ".";
+        name += path.filename().string();
+        name += '.';
+        name += std::to_string(n);
+        name += ".tmp";
+        const fs::path candidate = folder / name;
         if (!fs::exists(candidate, ec)) {
             scratch_ = candidate.string();
             return;
