@@ -44,6 +44,7 @@
 #include <string>
 
 #include "fileio/paramfile.h"
+#include "model/equations.h"
 #include "model/model.h"
 #include "run/observer.h"
 #include "run/simulation.h"
@@ -146,37 +147,38 @@ class Sampler {
 
 // The linker sends the integrator's calls to tesmo::Derivs here; __real_... is the original.
 #define TESMO_DERIVS_SYMBOL \
-    _ZN5tesmo6DerivsERNS_5ModelERKNS_6Table1INS_14TparamvariableELi20EEERKNS2_IS3_Li200EEERKSt5arrayIdLm66EERSB_d
+    _ZN5tesmo6DerivsERKNS_11EvalContextERKSt5arrayIbLm66EERKNS_6Table1INS_14TparamvariableELi20EEERKNS7_IS8_Li200EEERKS3_IdLm66EERSF_d
 #define TESMO_CAT(a, b) a##b
 #define TESMO_XCAT(a, b) TESMO_CAT(a, b)
 
-extern "C" void TESMO_XCAT(__real_, TESMO_DERIVS_SYMBOL)(tesmo::Model&, const tesmo::DriverTable&,
-                                                         const tesmo::ParameterTable&,
-                                                         const tesmo::StateVector&,
-                                                         tesmo::StateVector&, double);
+extern "C" void TESMO_XCAT(__real_, TESMO_DERIVS_SYMBOL)(
+    const tesmo::EvalContext&, const tesmo::HoldMask&, const tesmo::DriverTable&,
+    const tesmo::ParameterTable&, const tesmo::StateVector&, tesmo::StateVector&, double);
 
-extern "C" void TESMO_XCAT(__wrap_, TESMO_DERIVS_SYMBOL)(tesmo::Model& m,
+extern "C" void TESMO_XCAT(__wrap_, TESMO_DERIVS_SYMBOL)(const tesmo::EvalContext& ctx,
+                                                         const tesmo::HoldMask& held,
                                                          const tesmo::DriverTable& drivers,
                                                          const tesmo::ParameterTable& parameters,
                                                          const tesmo::StateVector& y,
                                                          tesmo::StateVector& dydt, double x) {
     ++gDerivsCalls;
     const InPlace inside(kInDerivs);
-    TESMO_XCAT(__real_, TESMO_DERIVS_SYMBOL)(m, drivers, parameters, y, dydt, x);
+    TESMO_XCAT(__real_, TESMO_DERIVS_SYMBOL)(ctx, held, drivers, parameters, y, dydt, x);
 }
 
 #define TESMO_PROCESSCALCS_SYMBOL \
-    _ZN5tesmo12ProcessCalcsERNS_5ModelERKNS_6Table1INS_14TparamvariableELi20EEERKNS2_IS3_Li200EEERNS2_INS_14TstatevariableELi65EEEdRNS2_INS_16TprocessvariableELi250EEEb
+    _ZN5tesmo12ProcessCalcsERNS_11EvalContextERKNS_6Table1INS_14TparamvariableELi20EEERKNS2_IS3_Li200EEERNS2_INS_14TstatevariableELi65EEEdRNS2_INS_16TprocessvariableELi250EEEb
 
-extern "C" void TESMO_XCAT(__real_, TESMO_PROCESSCALCS_SYMBOL)(tesmo::Model&,
+extern "C" void TESMO_XCAT(__real_, TESMO_PROCESSCALCS_SYMBOL)(tesmo::EvalContext&,
                                                                const tesmo::DriverTable&,
                                                                const tesmo::ParameterTable&,
                                                                tesmo::statearray&, double,
                                                                tesmo::ProcessTable&, bool);
 
 extern "C" void TESMO_XCAT(__wrap_, TESMO_PROCESSCALCS_SYMBOL)(
-    tesmo::Model& m, const tesmo::DriverTable& drivers, const tesmo::ParameterTable& parameters,
-    tesmo::statearray& states, double time, tesmo::ProcessTable& processes, bool applyDiscrete) {
+    tesmo::EvalContext& m, const tesmo::DriverTable& drivers,
+    const tesmo::ParameterTable& parameters, tesmo::statearray& states, double time,
+    tesmo::ProcessTable& processes, bool applyDiscrete) {
     ++gStepCalcsCalls;
     const InPlace inside(kInStepCalcs);
     TESMO_XCAT(__real_, TESMO_PROCESSCALCS_SYMBOL)

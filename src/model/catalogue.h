@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace tesmo {
+#include "model/types.h"
 
-class Model;
+namespace tesmo {
 
 inline constexpr int kNumStates = 61;
 inline constexpr int kNumDrivers = 18;
@@ -49,9 +49,23 @@ const std::array<VariableEntry, kNumDrivers>& DriverCatalogue();
 const std::array<ProcessEntry, kNumNamedProcesses>& ProcessCatalogue();
 const std::array<ParameterEntry, kNumParameters>& ParameterCatalogue();
 
+// The model's identity and its four tables with the name, units and symbol of every entry (and,
+// for processes, NumParams, Category and Marker); every value 0 and every flag off. Tables of
+// site values and runs start as copies of these, so that each entry carries its texts.
+struct Catalogue {
+    TModelDef ModelDef;
+    statearray stat;
+    ProcessTable proc;
+    ParameterTable par;
+    DriverTable drive;
+};
+
+// The one catalogue, built on first use (thread-safe) and never changed afterwards.
+const Catalogue& TheCatalogue();
+
 // Fills the model identity and the name, units and symbol of every table entry (and, for
 // processes, NumParams, Category and Marker), then the derivative entries and NumParameters.
-// Sets no value.
-void DefineModel(Model& m);
+// Sets no value. TheCatalogue() is built by it.
+void DefineModel(Catalogue& m);
 
 }  // namespace tesmo

@@ -6,8 +6,8 @@ namespace tesmo {
 
 namespace {
 
-LocatedStates Locate(const Model& m) {
-    auto at = [&m](std::string_view symbol) { return GetArrayIndex(m, vtState, symbol); };
+LocatedStates Locate() {
+    auto at = [](std::string_view symbol) { return GetArrayIndex(vtState, symbol); };
     LocatedStates s{};
     s.Jday = at("Jday");
     s.DDa = at("DDa");
@@ -29,8 +29,8 @@ LocatedStates Locate(const Model& m) {
 
 }  // namespace
 
-const LocatedStates& LocateStates(const Model& m) {
-    static const LocatedStates located = Locate(m);
+const LocatedStates& LocateStates() {
+    static const LocatedStates located = Locate();
     return located;
 }
 

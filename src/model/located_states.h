@@ -8,8 +8,6 @@
 
 namespace tesmo {
 
-class Model;
-
 // The cumulative totals that the yearly reset clears, in the order it clears them, each with
 // its working copy. RfT, RwT, RrT and qUnT are not among them.
 struct ResetTotal {
@@ -58,6 +56,6 @@ struct LocatedStates {
 
 // Found with GetArrayIndex(vtState, symbol) on the first call and kept: the catalogue, and so
 // every answer, is the same for every model and never changes after start-up.
-const LocatedStates& LocateStates(const Model& m);
+const LocatedStates& LocateStates();
 
 }  // namespace tesmo

@@ -5,7 +5,12 @@
 namespace tesmo {
 
 Model::Model() {
-    DefineModel(*this);
+    const Catalogue& c = TheCatalogue();
+    ModelDef = c.ModelDef;
+    stat = c.stat;
+    proc = c.proc;
+    par = c.par;
+    drive = c.drive;
     NextDriverRow = drive;
     PrevDriverRow = drive;
 }

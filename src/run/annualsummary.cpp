@@ -43,7 +43,7 @@ int ColumnOf(const Model& m, const char* symbol) {
     for (int i = 1; i <= m.ModelDef.NumStates; ++i) {
         if (m.stat[i].symbol == symbol) return m.ModelDef.NumDrivers + i;
     }
-    return m.ModelDef.NumDrivers + GetArrayIndex(m, vtProcess, symbol);
+    return m.ModelDef.NumDrivers + GetArrayIndex(vtProcess, symbol);
 }
 
 [[noreturn]] void Fail(const std::string& message, const std::string& path, long line) {

@@ -22,7 +22,8 @@ void CalculateProcesses(Model& m, const std::string& driverFileName) {
         throw;
     }
     CloseDriverFile(m);
-    ProcessCalcs(m, m.drive, m.par, m.stat, m.CalcTime, m.proc, false);
+    EvalContext ctx{m.StartTime, m.RunOptions.DiscreteStep, m.YearRollover};
+    ProcessCalcs(ctx, m.drive, m.par, m.stat, m.CalcTime, m.proc, false);
 }
 
 }  // namespace tesmo

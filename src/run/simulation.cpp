@@ -63,6 +63,8 @@ class SimulationRun {
 
     Model& m_;
     const TRunOptions& opt_;
+    EvalContext ctx_;
+    HoldMask held_{};
     const std::string& driverFileName_;
     const std::string& outputFileName_;
     const statearray& savedStates_;
@@ -97,6 +99,10 @@ void SimulationRun::Start() {
     WriteOutputHeader(m_, outputFileName_, m_.ModelDef.NumStates, m_.stat, m_.ModelDef.NumProcesses,
                       m_.proc, true);
 
+    ctx_.StartTime = m_.StartTime;
+    ctx_.DiscreteStep = opt_.DiscreteStep;
+    ctx_.YearRollover = m_.YearRollover;
+    held_ = HeldStates(m_.stat);
     runCount_ = 1;
     driveCount_ = 1;
     h_ = dt_;
@@ -111,7 +117,8 @@ void SimulationRun::Start() {
     outEvery_ = Round(stepsPerRow);
 
     GetCurrentDrivers(m_, m_.drive, driveTime_);
-    ProcessCalcs(m_, m_.drive, m_.par, m_.stat, m_.PresentTime, m_.proc, false);
+    ProcessCalcs(ctx_, m_.drive, m_.par, m_.stat, m_.PresentTime, m_.proc, false);
+    m_.YearRollover = ctx_.YearRollover;
     if (!opt_.AppendOutput && !opt_.OutputEndOnly && opt_.OutputStep == dt_ &&
         opt_.OutputOffset == 0) {
         WriteRow(m_.PresentTime);
@@ -150,10 +157,13 @@ void SimulationRun::Integrate() {
     const int n = m_.ModelDef.NumStates;
     for (int i = 1; i <= n; ++i)
         y_[static_cast<std::size_t>(i)] = m_.stat[i].value;
-    int nok = 0;
-    int nbad = 0;
-    ODEIntegrator(m_, y_, n, h_, driveTime_, driveTime_ + dt_, kAccuracy, kMinStepFraction * dt_,
-                  m_.drive, m_.par, nok, nbad);
+    auto derivs = [this](const StateVector& y, StateVector& dydt, double x) {
+        Derivs(ctx_, held_, m_.drive, m_.par, y, dydt, x);
+    };
+    const RightHandSide f(derivs);
+    IntegratorStats stats;
+    ODEIntegrator(f, y_, n, h_, driveTime_, driveTime_ + dt_, kAccuracy, kMinStepFraction * dt_,
+                  stats);
     for (int i = 1; i <= n; ++i)
         m_.stat[i].value = y_[static_cast<std::size_t>(i)];
 }
@@ -171,7 +181,8 @@ void SimulationRun::RecomputeProcesses() {
         RaiseOnFaultAfter(phase);
     }
     const bool applyDiscrete = phase <= kTimeTolerance;
-    ProcessCalcs(m_, m_.drive, m_.par, m_.stat, t, m_.proc, applyDiscrete);
+    ProcessCalcs(ctx_, m_.drive, m_.par, m_.stat, t, m_.proc, applyDiscrete);
+    m_.YearRollover = ctx_.YearRollover;
 }
 
 void SimulationRun::WriteOutput() {

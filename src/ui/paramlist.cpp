@@ -197,7 +197,7 @@ void TFmParamList::btnSelectClick() {
     if (!item) return;
     const QString symbol = item->text();
     Model& m = app_.model();
-    const int idx = GetArrayIndex(m, vtParameter, symbol.toStdString());
+    const int idx = GetArrayIndex(vtParameter, symbol.toStdString());
     for (int k = 1; k <= TCalibratePanel::kSlots; ++k) {
         if (k != Slot && panel->Label(k)->text() == symbol) {
             app_.Messages().ShowMessage(MsgKind::Warning, kAlreadyDisplayed, MsgButtons::Ok);

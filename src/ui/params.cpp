@@ -162,7 +162,7 @@ void TFmParameter::BuildPages() {
         grid->CanSelect = [](int, int column) { return column == kValue; };
         grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         grid->setRowCount(n);
-        const int first = ParCount(m, i);
+        const int first = ParCount(i);
         for (int j = 1; j <= n; ++j) {
             const Tparamvariable& p = m.par[first + j];
             grid->setItem(j - 1, kSymbol, Cell(Text(p.symbol), false));
@@ -229,7 +229,7 @@ void TFmParameter::FormShow(QObject* sender) {
         const int i = ProcessOfPage(k);
         page->Label1->setText(ShowNumber(m.proc[i].value, 5));
         page->Grid->DiscardOpenEditor();
-        const int first = ParCount(m, i);
+        const int first = ParCount(i);
         for (int j = 1; j <= m.proc[i].NumParams; ++j)
             page->Grid->item(j - 1, kValue)->setText(ShowNumber(m.par[first + j].value));
     }
@@ -244,7 +244,7 @@ void TFmParameter::updateparams() {
     for (int k = 0; k < PageControl->PageCount(); ++k) {
         TbkTabSheet* page = Page(k);
         const int i = ProcessOfPage(k);
-        const int first = ParCount(m, i);
+        const int first = ParCount(i);
         page->Grid->CommitOpenEditor();
         for (int j = 1; j <= m.proc[i].NumParams; ++j) {
             try {

@@ -50,7 +50,7 @@ class ExampleSite : public ::testing::Test {
         for (int i = 1; i <= m.ModelDef.NumStates; ++i) {
             if (m.stat[i].symbol == symbol) return static_cast<std::size_t>(18 + i);
         }
-        return static_cast<std::size_t>(18 + GetArrayIndex(m, vtProcess, symbol));
+        return static_cast<std::size_t>(18 + GetArrayIndex(vtProcess, symbol));
     }
 
     Model m;

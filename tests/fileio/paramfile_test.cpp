@@ -106,9 +106,9 @@ TEST_F(ParamFileTest, RoundTripKeepsFifteenDigitsAndClearsTheModifiedFlag) {
 
 TEST_F(ParamFileTest, LayoutOfHeaderDataAndResidualLines) {
     SetAll(1);
-    const int deltad = GetArrayIndex(m, vtParameter, "Deltad");
-    const int epsilonW = GetArrayIndex(m, vtParameter, "epsilonW");
-    const int bIf = GetArrayIndex(m, vtParameter, "bIf");
+    const int deltad = GetArrayIndex(vtParameter, "Deltad");
+    const int epsilonW = GetArrayIndex(vtParameter, "epsilonW");
+    const int bIf = GetArrayIndex(vtParameter, "bIf");
     m.par[deltad].value = 42.5;
     m.par[epsilonW].value = -0.5;
     Write(File("a.par"), 0);

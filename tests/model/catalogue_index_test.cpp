@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/catalogue.h"
 #include "model/catalogue_index.h"
-#include "model/model.h"
 
 namespace tesmo {
 namespace {
@@ -364,7 +364,7 @@ const Pairs kParameterIndex = {
 };
 
 TEST(CatalogueIndex, EveryMappedIndexHoldsItsSymbol) {
-    Model m;
+    const Catalogue& m = TheCatalogue();
     for (const auto& [i, s] : kStateIndex)
         EXPECT_EQ(m.stat[i].symbol, s);
     for (const auto& [i, s] : kDriverIndex)

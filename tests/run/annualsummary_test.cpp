@@ -49,7 +49,7 @@ class AnnualSummaryTest : public ::testing::Test {
         for (int i = 1; i <= m.ModelDef.NumStates; ++i) {
             if (m.stat[i].symbol == symbol) return m.ModelDef.NumDrivers + i;
         }
-        return m.ModelDef.NumDrivers + GetArrayIndex(m, vtProcess, symbol);
+        return m.ModelDef.NumDrivers + GetArrayIndex(vtProcess, symbol);
     }
 
     std::size_t Key(const char* key) const {

@@ -107,7 +107,7 @@ class ParameterEditorTest : public QObject {
             QVERIFY(p.NumParams > 0);
             QCOMPARE(fm->Page(k)->TabColor(), tabs[p.Category]);
             QCOMPARE(fm->Page(k)->TabFontColor(), texts[p.Category]);
-            QCOMPARE(ParCount(*m, i) + 1, next);
+            QCOMPARE(ParCount(i) + 1, next);
             QCOMPARE(Grid(k)->rowCount(), p.NumParams);
             for (int j = 0; j < p.NumParams; ++j, ++next) {
                 QCOMPARE(Grid(k)->item(j, 0)->text().toStdString(),
@@ -279,7 +279,7 @@ class ParameterEditorTest : public QObject {
 
     void aCellThatIsNotANumberStopsThereAndStaysSelected() {
         const int k = PageOf(pr::Pf);
-        const int first = ParCount(*m, pr::Pf);
+        const int first = ParCount(pr::Pf);
         m->par[first + 3].value = 4;
         m->par[pa::aNtri].value = 6;
         fm->show();

@@ -28,7 +28,7 @@ namespace {
 std::vector<std::string_view> ParameterOwners(const Model& m) {
     std::vector<std::string_view> owner(static_cast<std::size_t>(m.ModelDef.NumParameters) + 1);
     for (int p = m.ModelDef.NumStates + 1; p <= m.ModelDef.NumProcesses; ++p) {
-        const int first = ParCount(m, p) + 1;
+        const int first = ParCount(p) + 1;
         for (int j = 0; j < m.proc[p].NumParams; ++j) {
             owner[static_cast<std::size_t>(first + j)] = m.proc[p].symbol;
         }

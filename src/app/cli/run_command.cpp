@@ -164,9 +164,9 @@ int32_t PositiveWholeArg(const std::string& option, const std::string& text) {
     return value;
 }
 
-int StateArg(const Model& m, const std::string& option, const std::string& symbol) {
+int StateArg(const std::string& option, const std::string& symbol) {
     try {
-        return GetArrayIndex(m, vtState, symbol);
+        return GetArrayIndex(vtState, symbol);
     } catch (const Exception& e) {
         throw UsageError(option + " " + symbol + ": " + e.Message());
     }
@@ -251,9 +251,9 @@ void ApplyRunArgs(const RunArgs& a, Model& m) {
     ApplySpecialRun(a, o);
 
     for (const std::string& symbol : a.hold)
-        m.stat[StateArg(m, "--hold", symbol)].HoldConstant = true;
+        m.stat[StateArg("--hold", symbol)].HoldConstant = true;
     for (const std::string& symbol : a.reset)
-        m.stat[StateArg(m, "--reset", symbol)].Reset = true;
+        m.stat[StateArg("--reset", symbol)].Reset = true;
 }
 
 int ExecuteRun(const RunArgs& a, std::ostream&, std::ostream& err, bool errIsTerminal) {
