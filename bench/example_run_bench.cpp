@@ -43,11 +43,11 @@
 #include <random>
 #include <string>
 
+#include "fileio/driverseries.h"
+#include "fileio/outputfile.h"
 #include "fileio/paramfile.h"
 #include "model/equations.h"
-#include "model/model.h"
-#include "run/observer.h"
-#include "run/simulation.h"
+#include "run/runmodel.h"
 
 namespace {
 
@@ -239,18 +239,25 @@ double PeakResidentMB() {
 }
 
 // The example site's run: 100 years, drivers repeated every 1461 days.
-std::unique_ptr<tesmo::Model> ExampleRun(bool endOnly) {
-    auto m = std::make_unique<tesmo::Model>();
-    double residual = 0.0;
-    tesmo::ReadParamFile(*m, kExamples + "/newyork.par", m->ModelDef.NumParameters, m->par,
-                         m->ModelDef.NumStates, m->stat, residual);
-    m->StartTime = 1;
-    m->StopTime = 1 + 365.25 * kYears;
-    m->RunOptions.NormalRun = false;
-    m->RunOptions.RepeatDrivers = true;
-    m->RunOptions.RepeatDriveTime = kRecordDays;
-    m->RunOptions.OutputEndOnly = endOnly;
-    return m;
+tesmo::RunSpec ExampleRun(bool endOnly) {
+    tesmo::RunSpec spec;
+    spec.StartTime = 1;
+    spec.StopTime = 1 + 365.25 * kYears;
+    spec.RunOptions.NormalRun = false;
+    spec.RunOptions.RepeatDrivers = true;
+    spec.RunOptions.RepeatDriveTime = kRecordDays;
+    spec.RunOptions.OutputEndOnly = endOnly;
+    return spec;
+}
+
+// One run, as tesmo-cli does it: the drivers read, the rows into the output file.
+tesmo::RunResult RunOnce(const tesmo::SiteValues& site, const tesmo::RunSpec& spec,
+                         const std::string& output) {
+    const auto drivers = tesmo::ReadDriverSeries(kExamples + "/newyork.drr");
+    tesmo::OutputFileSink sink(output, false);
+    tesmo::RunResult result = tesmo::RunModel(site, spec, *drivers, sink);
+    result.ThrowIfFailed();
+    return result;
 }
 
 // Each iteration runs twice: once as it is, for the speed and the memory, and once sampled,
@@ -259,9 +266,7 @@ void BM_ExampleSite100Years(benchmark::State& state) {
     const bool endOnly = state.range(0) != 0;
     ScratchFolder scratch;
     const std::string output = scratch.File("example.out");
-    const std::string drivers = kExamples + "/newyork.drr";
-    tesmo::IRunObserver quiet;
-    tesmo::statearray saved;
+    const tesmo::SiteValues site = tesmo::ReadSiteValues(kExamples + "/newyork.par");
     long days = 0;
     long derivsCalls = 0;
     long samples[kPlaces] = {};
@@ -270,27 +275,26 @@ void BM_ExampleSite100Years(benchmark::State& state) {
     bool inCpuTime = false;
     for (auto _ : state) {
         state.PauseTiming();
-        auto m = ExampleRun(endOnly);
+        const tesmo::RunSpec spec = ExampleRun(endOnly);
         std::filesystem::remove(output);
         gDerivsCalls = 0;
         ResetPeakResident();
         state.ResumeTiming();
 
         const double cpuStart = CpuSeconds();
-        const tesmo::RunSummary summary = tesmo::RunSimulation(*m, drivers, output, saved, quiet);
+        const tesmo::RunResult result = RunOnce(site, spec, output);
         cpuSeconds += CpuSeconds() - cpuStart;
         peakMB = std::max(peakMB, PeakResidentMB());
-        days += summary.steps;
+        days += result.steps;
         derivsCalls += gDerivsCalls;
 
         state.PauseTiming();
-        m = ExampleRun(endOnly);
         std::filesystem::remove(output);
         {
             const Sampler sampler(kSampleMicroseconds);
             inCpuTime = sampler.InCpuTime();
             const InPlace running(kRunning);
-            tesmo::RunSimulation(*m, drivers, output, saved, quiet);
+            RunOnce(site, spec, output);
         }
         for (int place = 0; place < kPlaces; ++place)
             samples[place] += gSamples[place];

@@ -6,8 +6,9 @@
 #include "fileio/numtext.h"
 #include "fileio/replacefile.h"
 #include "fileio/textfile.h"
+#include "model/catalogue.h"
 #include "model/exceptions.h"
-#include "model/model.h"
+#include "model/fpenv.h"
 
 namespace tesmo {
 
@@ -60,13 +61,14 @@ void AppendDataLine(std::string& text, std::string_view name, double value,
 
 }  // namespace
 
-bool ReadParamFile(Model& m, const std::string& fileName, int numParams, ParameterTable& par,
-                   int numStates, statearray& stat, double& residual) {
-    m.ParamsModified = false;
+bool ReadParamFile(const std::string& fileName, int numParams, ParameterTable& par, int numStates,
+                   statearray& stat, double& residual) {
+    const TModelDef& def = TheCatalogue().ModelDef;
+    const StandardFloatingPoint environment;
     TextFile f;
     f.OpenRead(fileName);
     const std::string header = f.ReadLine();
-    if (HeaderVersion(header, m.ModelDef.ModelName) != m.ModelDef.Version) {
+    if (HeaderVersion(header, def.ModelName) != def.Version) {
         EInvalidParFile e(kIncompatible);
         e.SetLocation(fileName, 1);
         throw e;
@@ -87,13 +89,15 @@ bool ReadParamFile(Model& m, const std::string& fileName, int numParams, Paramet
     return true;
 }
 
-void WriteParamFile(Model& m, const std::string& fileName, int numParams, const ParameterTable& par,
+void WriteParamFile(const std::string& fileName, int numParams, const ParameterTable& par,
                     int numStates, const statearray& stat, double residual) {
+    const TModelDef& def = TheCatalogue().ModelDef;
+    const StandardFloatingPoint environment;
     std::string text;
     text.reserve(static_cast<std::size_t>(numStates + numParams + 2) * 80);
-    text += PadRight(m.ModelDef.ModelName, kNameWidth);
+    text += PadRight(def.ModelName, kNameWidth);
     text += ' ';
-    text += PadRight(m.ModelDef.Version, kNameWidth);
+    text += PadRight(def.Version, kNameWidth);
     text += "\r\n";
     for (int i = 1; i <= numStates; ++i)
         AppendDataLine(text, stat[i].name, stat[i].value, stat[i].units);
@@ -103,7 +107,18 @@ void WriteParamFile(Model& m, const std::string& fileName, int numParams, const 
     text += FormatParValue(residual);
     text += "\r\n";
     ReplaceFileText(fileName, text);
-    m.ParamsModified = false;
+}
+
+SiteValues ReadSiteValues(const std::string& fileName) {
+    const TModelDef& def = TheCatalogue().ModelDef;
+    SiteValues site;
+    ReadParamFile(fileName, def.NumParameters, site.par, def.NumStates, site.stat, site.residual);
+    return site;
+}
+
+void WriteSiteValues(const std::string& fileName, const SiteValues& site) {
+    const TModelDef& def = TheCatalogue().ModelDef;
+    WriteParamFile(fileName, def.NumParameters, site.par, def.NumStates, site.stat, site.residual);
 }
 
 }  // namespace tesmo

@@ -4,23 +4,28 @@
 
 #include <string>
 
+#include "model/sitevalues.h"
 #include "model/types.h"
 
 namespace tesmo {
 
-class Model;
-
-// Reads the values of a parameter file into the tables given (names, units and symbols are
-// left alone). Clears m.ParamsModified first. Raises EInvalidParFile when the header names
-// another model or version, EInOutError for a missing file or a value that is not a number
-// (values of earlier lines are then already stored). A residual of 0 reads as 999.
-bool ReadParamFile(Model& m, const std::string& fileName, int numParams, ParameterTable& par,
-                   int numStates, statearray& stat, double& residual);
+// Reads the values of a parameter file into the tables given (names, units, symbols and marks
+// are left alone). Raises EInvalidParFile when the header names another model or version than
+// the catalogue's, EInOutError for a missing file or a value that is not a number (values of
+// earlier lines are then already stored). A residual of 0 reads as 999.
+bool ReadParamFile(const std::string& fileName, int numParams, ParameterTable& par, int numStates,
+                   statearray& stat, double& residual);
 
 // Writes the tables to a parameter file. The text goes to a temporary file in the same folder
-// which then replaces the target, so a failed write leaves the previous file whole. Clears
-// m.ParamsModified on success.
-void WriteParamFile(Model& m, const std::string& fileName, int numParams, const ParameterTable& par,
+// which then replaces the target, so a failed write leaves the previous file whole.
+void WriteParamFile(const std::string& fileName, int numParams, const ParameterTable& par,
                     int numStates, const statearray& stat, double residual);
+
+// The site values of a parameter file: every state and parameter of the catalogue, and the
+// residual; no state marked. Raises as ReadParamFile, and then returns nothing.
+SiteValues ReadSiteValues(const std::string& fileName);
+
+// Writes site values as a parameter file, as WriteParamFile.
+void WriteSiteValues(const std::string& fileName, const SiteValues& site);
 
 }  // namespace tesmo

@@ -1,6 +1,7 @@
 #include "model/equations.h"
 
 #include "model/catalogue_index.h"
+#include "model/exceptions.h"
 #include "model/located_states.h"
 #include "model/numerics.h"
 #include "model/process_groups.h"
@@ -175,29 +176,59 @@ void HandBack(const Processes& p, const Derivatives& d, ProcessTable& processes)
 #undef TESMO_HAND_BACK_PROCESS
 }
 
+// Evaluations run without a probe. Finding where a failed evaluation failed runs it again with
+// a probe that tests the fault flags after each part of it, and names the part that raised.
+struct NoProbe {
+    void Part(const char*) {}
+    template <typename... T>
+    void Check(const T&...) {}
+};
+
+struct FaultProbe {
+    const char* part = nullptr;
+    void Part(const char* name) { part = name; }
+    template <typename... T>
+    void Check(const T&... settled) {
+        RaiseOnFaultAfter(settled...);
+    }
+};
+
 // Everything but the hand-back: the reset, the clamp, the process groups, the discrete update
 // when `discrete` is given (on a state table only), and the derivatives. Raises the pending
 // fault, if any, at the end.
-template <typename States>
+template <typename States, typename Probe = NoProbe>
 void Evaluate(const EvalContext& ctx, const DriverTable& drivers, const ParameterTable& parameters,
-              States& states, double time, EvalContext* discrete, Processes& p, Derivatives& d) {
+              States& states, double time, EvalContext* discrete, Processes& p, Derivatives& d,
+              Probe probe = {}) {
     ClearFaults();
 
+    probe.Part("the yearly reset and the negative pools");
     Inputs v;
     CopyInputs(drivers, parameters, states, v);
     if (ctx.YearRollover || time == ctx.StartTime) YearlyReset(states, v);
     ClampNegativePools(states);
+    probe.Check(v);
 
     // Rain, snow, interception and snowmelt have values only in the discrete update.
     p.Pptr = 0;
     p.PptI = 0;
     p.Ppts = 0;
     p.Ms = 0;
+    probe.Part("basic quantities and water");
     BasicQuantitiesAndWater(v, p);
+    probe.Check(p);
+    probe.Part("canopy, photosynthesis and growth");
     CanopyAndGrowth(v, p);
+    probe.Check(p);
+    probe.Part("respiration and nitrogen uptake");
     RespirationAndUptake(v, p);
+    probe.Check(p);
+    probe.Part("litterfall and translocation");
     LitterfallAndTranslocation(v, p);
+    probe.Check(p);
+    probe.Part("soil organic matter and ecosystem totals");
     SoilAndTotals(v, p);
+    probe.Check(p);
     // The phenology processes are placeholders that the model never computes.
     p.Pf = 0;
     p.Pw = 0;
@@ -206,11 +237,31 @@ void Evaluate(const EvalContext& ctx, const DriverTable& drivers, const Paramete
     if constexpr (States::kStored) {
         if (discrete) {
             RaiseOnFaultAfter(v, p);
+            probe.Part("the discrete daily update");
             DiscreteUpdate(*discrete, states.Table(), time, v, p, d);
         }
     }
+    probe.Part("the state derivatives");
     StateDerivatives(v, p, states, d);
     RaiseOnFaultAfter(p, d);
+}
+
+// The part that `probe` was in when the evaluation raised, or nullptr when it did not.
+template <typename States>
+const char* FindFault(const EvalContext& ctx, const DriverTable& drivers,
+                      const ParameterTable& parameters, States& states, double time,
+                      EvalContext* discrete) {
+    Processes p{};
+    Derivatives d{};
+    FaultProbe probe;
+    // The probe is passed by reference so that the part it last entered is still known here.
+    try {
+        Evaluate<States, FaultProbe&>(ctx, drivers, parameters, states, time, discrete, p, d,
+                                      probe);
+    } catch (const Exception&) {
+        return probe.part;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -220,6 +271,21 @@ HoldMask HeldStates(const statearray& states) {
     for (int i = 1; i <= kStateCapacity; ++i)
         held[static_cast<std::size_t>(i)] = states[i].HoldConstant;
     return held;
+}
+
+const char* FaultingPart(const EvalContext& ctx, const DriverTable& drivers,
+                         const ParameterTable& parameters, const statearray& states, double time,
+                         bool ApplyDiscrete) {
+    EvalContext c = ctx;
+    statearray copy = states;
+    TableStates table(copy);
+    return FindFault(c, drivers, parameters, table, time, ApplyDiscrete ? &c : nullptr);
+}
+
+const char* FaultingPart(const EvalContext& ctx, const HoldMask& held, const DriverTable& drivers,
+                         const ParameterTable& parameters, const StateVector& y, double x) {
+    VectorStates states(y, held);
+    return FindFault(ctx, drivers, parameters, states, x, nullptr);
 }
 
 void ProcessCalcs(EvalContext& ctx, const DriverTable& drivers, const ParameterTable& parameters,

@@ -37,4 +37,15 @@ void ProcessCalcs(EvalContext& ctx, const DriverTable& drivers, const ParameterT
 void Derivs(const EvalContext& ctx, const HoldMask& held, const DriverTable& drivers,
             const ParameterTable& parameters, const StateVector& y, StateVector& dydt, double x);
 
+// Where an evaluation that raised a floating-point fault raised it: the same evaluation is done
+// again, on copies, with the fault flags tested after each part, and the part that raised is
+// named ("the discrete daily update", "soil organic matter and ecosystem totals", ...); nullptr
+// when the evaluation does not raise. The first form repeats ProcessCalcs, the second Derivs.
+// For messages only: it costs an evaluation.
+const char* FaultingPart(const EvalContext& ctx, const DriverTable& drivers,
+                         const ParameterTable& parameters, const statearray& states, double time,
+                         bool ApplyDiscrete);
+const char* FaultingPart(const EvalContext& ctx, const HoldMask& held, const DriverTable& drivers,
+                         const ParameterTable& parameters, const StateVector& y, double x);
+
 }  // namespace tesmo

@@ -8,8 +8,8 @@
 
 #include "fileio/numtext.h"
 #include "fileio/textfile.h"
+#include "model/catalogue.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "model/symbols.h"
 
 namespace tesmo {
@@ -39,7 +39,7 @@ namespace {
 // Position of a state's or named process's value in a data row: the time comes first, then the
 // drivers, the states and the named processes, each in catalogue order. The named processes
 // follow the states in the process table too, so one offset serves both.
-int ColumnOf(const Model& m, const char* symbol) {
+int ColumnOf(const Catalogue& m, const char* symbol) {
     for (int i = 1; i <= m.ModelDef.NumStates; ++i) {
         if (m.stat[i].symbol == symbol) return m.ModelDef.NumDrivers + i;
     }
@@ -86,7 +86,8 @@ struct YearAccumulator {
 
 }  // namespace
 
-AnnualSummary SummariseOutputFile(const Model& m, const std::string& path) {
+AnnualSummary SummariseOutputFile(const std::string& path) {
+    const Catalogue& m = TheCatalogue();
     AnnualSummary summary;
     summary.columns = SummaryColumns();
     const std::size_t ncol = summary.columns.size();
