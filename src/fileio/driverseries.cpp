@@ -58,16 +58,21 @@ void DriverSeries::AddRow(double time, const double* values) {
 }
 
 std::shared_ptr<const DriverSeries> ReadDriverSeries(const std::string& fileName, int numDrivers) {
+    if (numDrivers < 0) numDrivers = TheCatalogue().ModelDef.NumDrivers;
+    auto series = std::make_shared<DriverSeries>(numDrivers, fileName);
+    ReadDriverRows(fileName, *series);
+    return series;
+}
+
+void ReadDriverRows(const std::string& fileName, DriverSeries& into) {
     std::error_code ec;
     if (!std::filesystem::exists(fileName, ec)) {
         EMissingDriverFile e(kFileNotFound);
         e.SetLocation(fileName, 0);
         throw e;
     }
-    if (numDrivers < 0) numDrivers = TheCatalogue().ModelDef.NumDrivers;
     const StandardFloatingPoint environment;
-    auto series = std::make_shared<DriverSeries>(numDrivers, fileName);
-    const int n = series->NumDrivers();
+    const int n = into.NumDrivers();
 
     std::string text = ReadWholeFile(fileName);
     if (const auto mark = text.find(kEndOfFileMark); mark != std::string::npos) text.resize(mark);
@@ -103,9 +108,8 @@ std::shared_ptr<const DriverSeries> ReadDriverSeries(const std::string& fileName
         if (fields == 0) continue;  // a blank line
         if (fields < n + 1) FailAt(fileName, kMissingValue, line, fields + 1);
         if (std::all_of(values, values + n + 1, [](double v) { return v == 0.0; })) break;
-        series->AddRow(values[0], values + 1);
+        into.AddRow(values[0], values + 1);
     }
-    return series;
 }
 
 void RequireDriverData(const DriverSeries& series) {

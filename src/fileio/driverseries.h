@@ -55,6 +55,11 @@ inline constexpr const char* kMissingDriverFile = "Cannot read driver file. File
 std::shared_ptr<const DriverSeries> ReadDriverSeries(const std::string& fileName,
                                                      int numDrivers = -1);
 
+// ReadDriverSeries into `into` (whose NumDrivers() says how many drivers a row holds), adding
+// each row as it is read: on an error the rows before the bad one are there. For an editor that
+// shows what it could read.
+void ReadDriverRows(const std::string& fileName, DriverSeries& into);
+
 // Raises EInOutError "Driver file has no data rows" naming the series' source when it is empty:
 // a run without driver data would compute with drivers of 0.
 void RequireDriverData(const DriverSeries& series);

@@ -10,9 +10,9 @@
 #include <algorithm>
 
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "model/symbols.h"
 #include "ui/desktopapp.h"
+#include "ui/desktopsession.h"
 #include "ui/display.h"
 #include "ui/errorhandler.h"
 #include "ui/exitwatch.h"
@@ -158,7 +158,7 @@ void TCalibratePanel::lblParClick(QLabel* sender) {
 void TCalibratePanel::meParExit(QLineEdit* sender) {
     const int k = SlotOf(sender);
     if (k < 1 || k > kSlots || !SlotHasParameter(k)) return;
-    Model& m = app_.model();
+    DesktopSession& m = app_.session();
     const int idx = GetArrayIndex(vtParameter, Label(k)->text().toStdString());
     if (sender->isModified()) {
         double value = 0.0;
@@ -181,7 +181,7 @@ void TCalibratePanel::meParExit(QLineEdit* sender) {
 }
 
 void TCalibratePanel::refreshMeParCalibrate() {
-    const Model& m = app_.model();
+    const DesktopSession& m = app_.session();
     for (int k = 1; k <= kSlots; ++k) {
         if (!SlotHasParameter(k)) continue;
         const int idx = GetArrayIndex(vtParameter, Label(k)->text().toStdString());

@@ -12,7 +12,6 @@
 #include <optional>
 
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "model/symbols.h"
 #include "run/calculateprocesses.h"
 #include "ui/bkpagecontrol.h"
@@ -21,6 +20,7 @@
 #include "ui/cellgrid.h"
 #include "ui/dataform.h"
 #include "ui/desktopapp.h"
+#include "ui/desktopsession.h"
 #include "ui/errorhandler.h"
 #include "ui/localenumbers.h"
 #include "ui/mainform.h"
@@ -138,7 +138,7 @@ TFmParameter::~TFmParameter() {
 }
 
 void TFmParameter::BuildPages() {
-    const Model& m = app_.model();
+    const DesktopSession& m = app_.session();
     PageControl = new TbkPageControl(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->SetMultiLine(true);
@@ -205,7 +205,7 @@ void TFmParameter::showEvent(QShowEvent* event) {
 }
 
 void TFmParameter::FormShow(QObject* sender) {
-    Model& m = app_.model();
+    DesktopSession& m = app_.session();
     const TMainForm& main = *app_.MainForm;
     if (sender != BtnUpdateProc) {
         applied_ = false;
@@ -236,11 +236,11 @@ void TFmParameter::FormShow(QObject* sender) {
 }
 
 void TFmParameter::CalculateProcesses() {
-    tesmo::CalculateProcesses(app_.model(), app_.MainForm->DriverFileName);
+    app_.session().CalculateProcesses(app_.MainForm->DriverFileName);
 }
 
 void TFmParameter::updateparams() {
-    Model& m = app_.model();
+    DesktopSession& m = app_.session();
     for (int k = 0; k < PageControl->PageCount(); ++k) {
         TbkTabSheet* page = Page(k);
         const int i = ProcessOfPage(k);

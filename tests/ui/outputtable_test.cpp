@@ -11,9 +11,9 @@
 #include "fileio/numtext.h"
 #include "fileio/outputfile.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "support/test_support.h"
 #include "ui/csvexport.h"
+#include "ui/desktopsession.h"
 #include "ui/outputchart.h"
 #include "ui/outputtable.h"
 
@@ -73,7 +73,7 @@ class OutputTableTest : public QObject {
     }
 
     void columnsFollowTheOutputFile() {
-        Model m;
+        const Catalogue& m = TheCatalogue();
         const OutputTable t = OutputTable::ForModel(m);
         QCOMPARE(t.ColumnCount(), 227);
         QCOMPARE(t.Name(0), std::string("Time"));
@@ -88,12 +88,9 @@ class OutputTableTest : public QObject {
         QCOMPARE(t.FindColumn("no such series"), -1);
     }
 
-    void readsRowsRoundedAsShownAndLeavesTheModelAlone() {
+    void readsRowsRoundedAsShown() {
         TempDir dir;
-        Model m;
-        m.stat[1].value = 7.0;
-        m.proc[100].value = 8.0;
-        m.drive[2].value = 9.0;
+        const Catalogue& m = TheCatalogue();
         std::vector<double> first(227, 0.0);
         first[0] = 1.0;
         first[1] = 123.4567891234;
@@ -116,10 +113,6 @@ class OutputTableTest : public QObject {
         QCOMPARE(t.Value(1, 100), 2.5);
         QCOMPARE(t.Value(2, 0), 0.0);
         QCOMPARE(t.Value(2, 50), 0.0);
-        QCOMPARE(m.stat[1].value, 7.0);
-        QCOMPARE(m.proc[100].value, 8.0);
-        QCOMPARE(m.drive[2].value, 9.0);
-        QVERIFY(!m.OutputFile.IsOpen());
 
         // Reading again replaces the rows.
         WriteBytes(file, OutputText({second}));
@@ -129,7 +122,7 @@ class OutputTableTest : public QObject {
 
     void aBadFieldKeepsTheRowsBeforeIt() {
         TempDir dir;
-        Model m;
+        const Catalogue& m = TheCatalogue();
         const std::string file = dir.File("bad.out");
         std::string text = OutputText({std::vector<double>(227, 1.0)});
         text += "2 3 abc\r\n";
@@ -143,11 +136,9 @@ class OutputTableTest : public QObject {
             QCOMPARE(e.Line(), 4L);
         }
         QCOMPARE(t.RowCount(), 1);
-        QVERIFY(!m.OutputFile.IsOpen());
 
         QVERIFY_THROWS_EXCEPTION(EInOutError, ReadOutputTable(m, dir.File("none.out"), t));
         QCOMPARE(t.RowCount(), 0);
-        QVERIFY(!m.OutputFile.IsOpen());
     }
 
     void csvFieldsAreQuotedWhereNeeded() {

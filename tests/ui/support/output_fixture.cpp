@@ -3,7 +3,7 @@
 #include <QListWidget>
 
 #include "fileio/outputfile.h"
-#include "model/model.h"
+#include "support/realistic_site.h"
 #include "ui/desktopapp.h"
 #include "ui/display.h"
 #include "ui/scaledlg.h"
@@ -12,11 +12,12 @@
 namespace tesmo::testing {
 
 void WriteOutputFile(const std::string& path, const std::vector<OutRow>& rows) {
-    Model m;
+    EquationTables m;
     const int ns = m.ModelDef.NumStates;
     const int np = m.ModelDef.NumProcesses;
     const int nd = m.ModelDef.NumDrivers;
-    WriteOutputHeader(m, path, ns, m.stat, np, m.proc, true);
+    OutputFileSink sink(path, false);
+    sink.Begin(OutputColumns());
     for (const OutRow& row : rows) {
         for (int i = 1; i <= nd; ++i)
             m.drive[i].value = 0.0;
@@ -33,9 +34,9 @@ void WriteOutputFile(const std::string& path, const std::vector<OutRow>& rows) {
                 m.proc[col - nd].value = value;
             }
         }
-        WriteOutputLine(m, ns, m.stat, np, row.time, m.proc);
+        sink.Row(row.time, m.drive, m.stat, m.proc);
     }
-    CloseOutputFile(m);
+    sink.End();
 }
 
 TFmDisplayData& OutputWindows(DesktopApp& app) {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "model/model.h"
+#include "ui/desktopsession.h"
 #include "ui/outputpicture.h"
 
 int main(int argc, char** argv) {
@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
         series.emplace_back(argv[i]);
     if (series.empty()) series = tesmo::OverviewSeries();
     try {
-        tesmo::Model model;
-        tesmo::SaveSeriesPicture(model, argv[1], series, argv[2]);
+        tesmo::SaveSeriesPicture(tesmo::TheCatalogue(), argv[1], series, argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tesmo-plot: %s\n", e.what());
         return 1;
