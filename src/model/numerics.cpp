@@ -61,24 +61,7 @@ double ArcCos(double x) {
     return std::atan2(std::sqrt(1.0 - x * x), x);
 }
 
-void ClearFaults() noexcept {
-#if defined(__x86_64__) && defined(__SSE2_MATH__)
-    // The same effect as feclearexcept(FE_ALL_EXCEPT) at a quarter of its cost: that call stores
-    // and reloads the whole x87 environment (about 130 ns), where fnclex clears the x87 flags
-    // alone and the MXCSR needs only its six flag bits cleared (about 30 ns together). The
-    // equations clear the flags at the start of every evaluation.
-    unsigned csr = 0;
-    asm volatile("fnclex\n\tstmxcsr %0" : "=m"(csr) : : "memory");
-    csr &= ~static_cast<unsigned>(FE_ALL_EXCEPT);
-    asm volatile("ldmxcsr %0" : : "m"(csr) : "memory");
-#else
-    std::feclearexcept(FE_ALL_EXCEPT);
-#endif
-}
-
-void RaiseOnFault() {
-    const int raised = std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
-    if (raised == 0) return;
+void ThrowFault(int raised) {
     if (raised & FE_DIVBYZERO) throw EZeroDivide();
     if (raised & FE_INVALID) throw EInvalidOp();
     throw EOverflow();
