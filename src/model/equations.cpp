@@ -21,6 +21,7 @@ class TableStates {
     explicit TableStates(statearray& states) : states_(states) {}
     statearray& Table() { return states_; }
     double Value(int i) const { return states_[i].value; }
+    bool AnyHeld() const { return true; }
     bool Held(int i) const { return states_[i].HoldConstant; }
     // A store of the yearly reset.
     void Reset(int i, double value) {
@@ -38,6 +39,7 @@ class VectorStates {
     static constexpr bool kStored = false;
     VectorStates(const StateVector& y, const HoldMask& held) : y_(y), held_(held) {}
     double Value(int i) const { return y_[static_cast<std::size_t>(i)]; }
+    bool AnyHeld() const { return held_[0]; }
     bool Held(int i) const { return held_[static_cast<std::size_t>(i)]; }
     void Reset(int, double) {}
     void Clamp(int) {}
@@ -161,10 +163,12 @@ void StateDerivatives(const Inputs& v, const Processes& p, const States& states,
     d.dJdwsdt = 0;
     d.dJdrsdt = 0;
 
+    if (states.AnyHeld()) {
 #define TESMO_HOLD(s) \
     if (states.Held(st::s)) d.d##s##dt = 0;
-    TESMO_STATE_SYMBOLS(TESMO_HOLD)
+        TESMO_STATE_SYMBOLS(TESMO_HOLD)
 #undef TESMO_HOLD
+    }
 }
 
 void HandBack(const Processes& p, const Derivatives& d, ProcessTable& processes) {
@@ -268,8 +272,10 @@ const char* FindFault(const EvalContext& ctx, const DriverTable& drivers,
 
 HoldMask HeldStates(const statearray& states) {
     HoldMask held{};
-    for (int i = 1; i <= kStateCapacity; ++i)
+    for (int i = 1; i <= kStateCapacity; ++i) {
         held[static_cast<std::size_t>(i)] = states[i].HoldConstant;
+        held[0] = held[0] || states[i].HoldConstant;
+    }
     return held;
 }
 

@@ -17,7 +17,8 @@ struct EvalContext {
     bool YearRollover = false;
 };
 
-// Which states are held constant (entries 1..NumStates), as the state table's flags say.
+// Which states are held constant (entries 1..NumStates), as the state table's flags say; entry
+// 0, which no state uses, is true when any of them is.
 using HoldMask = std::array<bool, kStateCapacity + 1>;
 HoldMask HeldStates(const statearray& states);
 
