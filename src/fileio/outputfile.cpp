@@ -95,7 +95,6 @@ void OutputFileSink::Begin(std::span<const OutputColumn> columns) {
 void OutputFileSink::Row(double time, const DriverTable& drivers, const statearray& states,
                          const ProcessTable& processes) {
     // The tables cannot hold more entries than their capacities.
-    const StandardFloatingPoint environment;
     const TModelDef& def = TheCatalogue().ModelDef;
     const int numDrivers = std::min(def.NumDrivers, kDriverCapacity);
     const int lastState = std::min(def.NumStates, kStateCapacity);

@@ -20,7 +20,10 @@ class OutputFileSink : public OutputSink {
     // Opens the file and writes the header from the columns' names and units (unless
     // appending). EInOutError for a file that cannot be opened (appending: that does not exist).
     void Begin(std::span<const OutputColumn> columns) override;
-    // One row, handed to the operating system in one write when complete.
+    // One row, handed to the operating system in one write when complete. The numbers are
+    // formatted in the caller's floating-point environment, which a run sets to the standard
+    // one (model/fpenv.h) for all of its work; setting it again for every row would cost more
+    // than the write.
     void Row(double time, const DriverTable& drivers, const statearray& states,
              const ProcessTable& processes) override;
     // Closes the file; EInOutError when the last text could not be written.
