@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "app/cli_fixture.h"
@@ -86,9 +87,13 @@ TEST(CliProgram, CtrlCStopsAfterTheStepAndKeepsTheRows) {
     const int pid = StartProgram(dir, {"run", "--par", site.par, "--drivers", site.drivers, "--out",
                                        out, "--stop", "1000000", "--repeat-drivers-every", "365"});
     ASSERT_GT(pid, 0);
-    // Wait until some rows are on disk.
+    // Wait until some rows are on disk. The file's size tells, where reading it would take
+    // longer and longer while a fast run keeps writing.
+    const std::uintmax_t fiveRows = (2 + 5) * (227 * 26 + 2);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (OutputTimes(out).size() < 5 && std::chrono::steady_clock::now() < deadline) {
+    std::error_code ec;
+    while ((std::filesystem::file_size(out, ec) < fiveRows || ec) &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     kill(pid, SIGINT);
