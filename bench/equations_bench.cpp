@@ -11,7 +11,6 @@
 #include "../tests/support/realistic_site.h"
 #include "integrator/integrator.h"
 #include "model/equations.h"
-#include "model/model.h"
 
 // The counting operator new below hands out malloc'ed memory; GCC cannot see that the matching
 // delete frees exactly that and warns at every inlined call.
@@ -40,7 +39,7 @@ namespace {
 
 constexpr double kDay = 184;  // mid-year: no call starts a new year
 
-StateVector StatesOf(const Model& m) {
+StateVector StatesOf(const testing::EquationTables& m) {
     StateVector y{};
     for (int i = 1; i <= m.ModelDef.NumStates; ++i)
         y[i] = m.stat[i].value;
@@ -55,10 +54,10 @@ void CheckNoAllocations(benchmark::State& state, long before) {
 }
 
 void BM_ProcessCalcs(benchmark::State& state) {
-    Model m;
+    testing::EquationTables m;
     testing::FillRealisticSite(m);
     for (auto _ : state) {
-        ProcessCalcs(m, m.drive, m.par, m.stat, kDay, m.proc, false);
+        ProcessCalcs(m.ctx, m.drive, m.par, m.stat, kDay, m.proc, false);
         benchmark::DoNotOptimize(m.proc);
     }
 }
@@ -66,58 +65,57 @@ BENCHMARK(BM_ProcessCalcs);
 
 // Includes a copy of the state table per iteration (the update moves the day counter on).
 void BM_ProcessCalcsWithDiscreteUpdate(benchmark::State& state) {
-    Model m;
+    testing::EquationTables m;
     testing::FillRealisticSite(m);
     const statearray start = m.stat;
     for (auto _ : state) {
         m.stat = start;
-        ProcessCalcs(m, m.drive, m.par, m.stat, kDay, m.proc, true);
+        ProcessCalcs(m.ctx, m.drive, m.par, m.stat, kDay, m.proc, true);
         benchmark::DoNotOptimize(m.proc);
     }
 }
 BENCHMARK(BM_ProcessCalcsWithDiscreteUpdate);
 
-// Compare with BM_ProcessCalcs: the difference is the cost of the private copies.
+// Compare with BM_ProcessCalcs: Derivs stores nothing and hands back only the derivatives.
 void BM_Derivs(benchmark::State& state) {
-    Model m;
+    testing::EquationTables m;
     testing::FillRealisticSite(m);
     const StateVector y = StatesOf(m);
+    const HoldMask held = HeldStates(m.stat);
     StateVector dydt{};
     const long before = gAllocations.load();
     for (auto _ : state) {
-        Derivs(m, m.drive, m.par, y, dydt, kDay);
+        Derivs(m.ctx, held, m.drive, m.par, y, dydt, kDay);
         benchmark::DoNotOptimize(dydt);
     }
     CheckNoAllocations(state, before);
 }
 BENCHMARK(BM_Derivs);
 
-// The copy that Derivs makes around the evaluation: the whole state table (flags included) with
-// the integrator's values put in.
-void BM_DerivsCopy(benchmark::State& state) {
-    Model m;
-    testing::FillRealisticSite(m);
-    const StateVector y = StatesOf(m);
-    for (auto _ : state) {
-        statearray states = m.stat;
-        for (int i = 1; i <= m.ModelDef.NumStates; ++i)
-            states[i].value = y[i];
-        benchmark::DoNotOptimize(states);
+// The model's equations as the run hands them to the integrator.
+struct ModelRightHandSide {
+    explicit ModelRightHandSide(const testing::EquationTables& tables)
+        : m(tables), held(HeldStates(tables.stat)) {}
+    void operator()(const StateVector& y, StateVector& dydt, double x) const {
+        Derivs(m.ctx, held, m.drive, m.par, y, dydt, x);
     }
-}
-BENCHMARK(BM_DerivsCopy);
+    const testing::EquationTables& m;
+    HoldMask held;
+};
 
 void BM_RK4Step(benchmark::State& state) {
-    Model m;
+    testing::EquationTables m;
     testing::FillRealisticSite(m);
     const int n = m.ModelDef.NumStates;
     const StateVector y = StatesOf(m);
     StateVector dydx{};
     StateVector yout{};
-    Derivs(m, m.drive, m.par, y, dydx, kDay);
+    ModelRightHandSide derivs(m);
+    const RightHandSide f(derivs);
+    f(y, dydx, kDay);
     const long before = gAllocations.load();
     for (auto _ : state) {
-        RK4Step(m, y, dydx, n, kDay, 1.0, m.drive, m.par, yout);
+        RK4Step(f, y, dydx, n, kDay, 1.0, yout);
         benchmark::DoNotOptimize(yout);
     }
     CheckNoAllocations(state, before);
@@ -126,20 +124,21 @@ BENCHMARK(BM_RK4Step);
 
 // One run time step of one day, as the run asks for it.
 void BM_ODEIntegratorDay(benchmark::State& state) {
-    Model m;
+    testing::EquationTables m;
     testing::FillRealisticSite(m);
     const int n = m.ModelDef.NumStates;
     const StateVector start = StatesOf(m);
-    int nok = 0;
-    int nbad = 0;
+    ModelRightHandSide derivs(m);
+    const RightHandSide f(derivs);
     long steps = 0;
     const long before = gAllocations.load();
     for (auto _ : state) {
         StateVector y = start;
         double h1 = 1.0;
-        ODEIntegrator(m, y, n, h1, kDay, kDay + 1, 1e-8, 1e-6, m.drive, m.par, nok, nbad);
+        IntegratorStats stats;
+        ODEIntegrator(f, y, n, h1, kDay, kDay + 1, 1e-8, 1e-6, stats);
         benchmark::DoNotOptimize(y);
-        steps += nok + nbad;
+        steps += stats.goodSteps + stats.badSteps;
     }
     CheckNoAllocations(state, before);
     state.counters["steps/day"] =

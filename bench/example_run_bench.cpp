@@ -43,10 +43,11 @@
 #include <random>
 #include <string>
 
+#include "fileio/driverseries.h"
+#include "fileio/outputfile.h"
 #include "fileio/paramfile.h"
-#include "model/model.h"
-#include "run/observer.h"
-#include "run/simulation.h"
+#include "model/equations.h"
+#include "run/runmodel.h"
 
 namespace {
 
@@ -146,37 +147,38 @@ class Sampler {
 
 // The linker sends the integrator's calls to tesmo::Derivs here; __real_... is the original.
 #define TESMO_DERIVS_SYMBOL \
-    _ZN5tesmo6DerivsERNS_5ModelERKNS_6Table1INS_14TparamvariableELi20EEERKNS2_IS3_Li200EEERKSt5arrayIdLm66EERSB_d
+    _ZN5tesmo6DerivsERKNS_11EvalContextERKSt5arrayIbLm66EERKNS_6Table1INS_14TparamvariableELi20EEERKNS7_IS8_Li200EEERKS3_IdLm66EERSF_d
 #define TESMO_CAT(a, b) a##b
 #define TESMO_XCAT(a, b) TESMO_CAT(a, b)
 
-extern "C" void TESMO_XCAT(__real_, TESMO_DERIVS_SYMBOL)(tesmo::Model&, const tesmo::DriverTable&,
-                                                         const tesmo::ParameterTable&,
-                                                         const tesmo::StateVector&,
-                                                         tesmo::StateVector&, double);
+extern "C" void TESMO_XCAT(__real_, TESMO_DERIVS_SYMBOL)(
+    const tesmo::EvalContext&, const tesmo::HoldMask&, const tesmo::DriverTable&,
+    const tesmo::ParameterTable&, const tesmo::StateVector&, tesmo::StateVector&, double);
 
-extern "C" void TESMO_XCAT(__wrap_, TESMO_DERIVS_SYMBOL)(tesmo::Model& m,
+extern "C" void TESMO_XCAT(__wrap_, TESMO_DERIVS_SYMBOL)(const tesmo::EvalContext& ctx,
+                                                         const tesmo::HoldMask& held,
                                                          const tesmo::DriverTable& drivers,
                                                          const tesmo::ParameterTable& parameters,
                                                          const tesmo::StateVector& y,
                                                          tesmo::StateVector& dydt, double x) {
     ++gDerivsCalls;
     const InPlace inside(kInDerivs);
-    TESMO_XCAT(__real_, TESMO_DERIVS_SYMBOL)(m, drivers, parameters, y, dydt, x);
+    TESMO_XCAT(__real_, TESMO_DERIVS_SYMBOL)(ctx, held, drivers, parameters, y, dydt, x);
 }
 
 #define TESMO_PROCESSCALCS_SYMBOL \
-    _ZN5tesmo12ProcessCalcsERNS_5ModelERKNS_6Table1INS_14TparamvariableELi20EEERKNS2_IS3_Li200EEERNS2_INS_14TstatevariableELi65EEEdRNS2_INS_16TprocessvariableELi250EEEb
+    _ZN5tesmo12ProcessCalcsERNS_11EvalContextERKNS_6Table1INS_14TparamvariableELi20EEERKNS2_IS3_Li200EEERNS2_INS_14TstatevariableELi65EEEdRNS2_INS_16TprocessvariableELi250EEEb
 
-extern "C" void TESMO_XCAT(__real_, TESMO_PROCESSCALCS_SYMBOL)(tesmo::Model&,
+extern "C" void TESMO_XCAT(__real_, TESMO_PROCESSCALCS_SYMBOL)(tesmo::EvalContext&,
                                                                const tesmo::DriverTable&,
                                                                const tesmo::ParameterTable&,
                                                                tesmo::statearray&, double,
                                                                tesmo::ProcessTable&, bool);
 
 extern "C" void TESMO_XCAT(__wrap_, TESMO_PROCESSCALCS_SYMBOL)(
-    tesmo::Model& m, const tesmo::DriverTable& drivers, const tesmo::ParameterTable& parameters,
-    tesmo::statearray& states, double time, tesmo::ProcessTable& processes, bool applyDiscrete) {
+    tesmo::EvalContext& m, const tesmo::DriverTable& drivers,
+    const tesmo::ParameterTable& parameters, tesmo::statearray& states, double time,
+    tesmo::ProcessTable& processes, bool applyDiscrete) {
     ++gStepCalcsCalls;
     const InPlace inside(kInStepCalcs);
     TESMO_XCAT(__real_, TESMO_PROCESSCALCS_SYMBOL)
@@ -237,18 +239,25 @@ double PeakResidentMB() {
 }
 
 // The example site's run: 100 years, drivers repeated every 1461 days.
-std::unique_ptr<tesmo::Model> ExampleRun(bool endOnly) {
-    auto m = std::make_unique<tesmo::Model>();
-    double residual = 0.0;
-    tesmo::ReadParamFile(*m, kExamples + "/newyork.par", m->ModelDef.NumParameters, m->par,
-                         m->ModelDef.NumStates, m->stat, residual);
-    m->StartTime = 1;
-    m->StopTime = 1 + 365.25 * kYears;
-    m->RunOptions.NormalRun = false;
-    m->RunOptions.RepeatDrivers = true;
-    m->RunOptions.RepeatDriveTime = kRecordDays;
-    m->RunOptions.OutputEndOnly = endOnly;
-    return m;
+tesmo::RunSpec ExampleRun(bool endOnly) {
+    tesmo::RunSpec spec;
+    spec.StartTime = 1;
+    spec.StopTime = 1 + 365.25 * kYears;
+    spec.RunOptions.NormalRun = false;
+    spec.RunOptions.RepeatDrivers = true;
+    spec.RunOptions.RepeatDriveTime = kRecordDays;
+    spec.RunOptions.OutputEndOnly = endOnly;
+    return spec;
+}
+
+// One run, as tesmo-cli does it: the drivers read, the rows into the output file.
+tesmo::RunResult RunOnce(const tesmo::SiteValues& site, const tesmo::RunSpec& spec,
+                         const std::string& output) {
+    const auto drivers = tesmo::ReadDriverSeries(kExamples + "/newyork.drr");
+    tesmo::OutputFileSink sink(output, false);
+    tesmo::RunResult result = tesmo::RunModel(site, spec, *drivers, sink);
+    result.ThrowIfFailed();
+    return result;
 }
 
 // Each iteration runs twice: once as it is, for the speed and the memory, and once sampled,
@@ -257,9 +266,7 @@ void BM_ExampleSite100Years(benchmark::State& state) {
     const bool endOnly = state.range(0) != 0;
     ScratchFolder scratch;
     const std::string output = scratch.File("example.out");
-    const std::string drivers = kExamples + "/newyork.drr";
-    tesmo::IRunObserver quiet;
-    tesmo::statearray saved;
+    const tesmo::SiteValues site = tesmo::ReadSiteValues(kExamples + "/newyork.par");
     long days = 0;
     long derivsCalls = 0;
     long samples[kPlaces] = {};
@@ -268,27 +275,26 @@ void BM_ExampleSite100Years(benchmark::State& state) {
     bool inCpuTime = false;
     for (auto _ : state) {
         state.PauseTiming();
-        auto m = ExampleRun(endOnly);
+        const tesmo::RunSpec spec = ExampleRun(endOnly);
         std::filesystem::remove(output);
         gDerivsCalls = 0;
         ResetPeakResident();
         state.ResumeTiming();
 
         const double cpuStart = CpuSeconds();
-        const tesmo::RunSummary summary = tesmo::RunSimulation(*m, drivers, output, saved, quiet);
+        const tesmo::RunResult result = RunOnce(site, spec, output);
         cpuSeconds += CpuSeconds() - cpuStart;
         peakMB = std::max(peakMB, PeakResidentMB());
-        days += summary.steps;
+        days += result.steps;
         derivsCalls += gDerivsCalls;
 
         state.PauseTiming();
-        m = ExampleRun(endOnly);
         std::filesystem::remove(output);
         {
             const Sampler sampler(kSampleMicroseconds);
             inCpuTime = sampler.InCpuTime();
             const InPlace running(kRunning);
-            tesmo::RunSimulation(*m, drivers, output, saved, quiet);
+            RunOnce(site, spec, output);
         }
         for (int place = 0; place < kPlaces; ++place)
             samples[place] += gSamples[place];

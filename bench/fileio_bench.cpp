@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fileio/outputfile.h"
-#include "model/model.h"
+#include "model/catalogue.h"
 
 namespace {
 
@@ -38,9 +38,17 @@ class ScratchFolder {
 
 constexpr int kDistinctRows = 97;
 
+// The tables a run hands to its output.
+struct Tables {
+    const TModelDef& ModelDef = TheCatalogue().ModelDef;
+    DriverTable drive = TheCatalogue().drive;
+    statearray stat = TheCatalogue().stat;
+    ProcessTable proc = TheCatalogue().proc;
+};
+
 // Values of every magnitude and sign, as a run produces them; worked out before the clock runs.
 struct Rows {
-    explicit Rows(const Model& m) {
+    explicit Rows(const Tables& m) {
         for (int row = 0; row < kDistinctRows; ++row) {
             auto& r = values[static_cast<std::size_t>(row)];
             std::size_t k = 0;
@@ -52,7 +60,7 @@ struct Rows {
                 r[k++] = -std::cos(row * 0.3 + i) * std::pow(10.0, i % 9 - 4);
         }
     }
-    void Into(Model& m, int row) const {
+    void Into(Tables& m, int row) const {
         const auto& r = values[static_cast<std::size_t>(row % kDistinctRows)];
         std::size_t k = 0;
         for (int i = 1; i <= m.ModelDef.NumDrivers; ++i)
@@ -65,15 +73,14 @@ struct Rows {
     std::array<std::array<double, 256>, kDistinctRows> values{};
 };
 
-void WriteFile(Model& m, const Rows& rows, const std::string& path) {
-    const int s = m.ModelDef.NumStates;
-    const int p = m.ModelDef.NumProcesses;
-    WriteOutputHeader(m, path, s, m.stat, p, m.proc, true);
+void WriteFile(Tables& m, const Rows& rows, const std::string& path) {
+    OutputFileSink sink(path, false);
+    sink.Begin(OutputColumns());
     for (int row = 1; row <= kRows; ++row) {
         rows.Into(m, row);
-        WriteOutputLine(m, s, m.stat, p, row, m.proc);
+        sink.Row(row, m.drive, m.stat, m.proc);
     }
-    CloseOutputFile(m);
+    sink.End();
 }
 
 void SetPerRow(benchmark::State& state) {
@@ -84,7 +91,7 @@ void SetPerRow(benchmark::State& state) {
 
 void BM_WriteOutputFile(benchmark::State& state) {
     ScratchFolder folder;
-    auto m = std::make_unique<Model>();
+    auto m = std::make_unique<Tables>();
     const auto rows = std::make_unique<Rows>(*m);
     for (auto _ : state)
         WriteFile(*m, *rows, folder.File("bench.out"));
@@ -93,7 +100,7 @@ void BM_WriteOutputFile(benchmark::State& state) {
 
 void BM_ReadOutputFile(benchmark::State& state) {
     ScratchFolder folder;
-    auto m = std::make_unique<Model>();
+    auto m = std::make_unique<Tables>();
     const std::string path = folder.File("bench.out");
     WriteFile(*m, Rows(*m), path);
     const int s = m->ModelDef.NumStates;
@@ -102,12 +109,12 @@ void BM_ReadOutputFile(benchmark::State& state) {
     auto stat = m->stat;
     auto proc = m->proc;
     for (auto _ : state) {
-        WriteOutputHeader(*m, path, s, stat, p, proc, false);
+        OutputFileReader reader(path);
         double t = 0;
         int rows = 0;
-        while (ReadOutputLine(*m, t, m->ModelDef.NumDrivers, drive, s, stat, p, proc))
+        while (reader.ReadRow(t, drive, s, stat, p, proc))
             ++rows;
-        CloseOutputFile(*m);
+        reader.Close();
         if (rows != kRows) state.SkipWithError("wrong number of rows read back");
         benchmark::DoNotOptimize(stat);
     }

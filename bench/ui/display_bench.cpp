@@ -14,8 +14,8 @@
 #include <string>
 
 #include "fileio/outputfile.h"
-#include "model/model.h"
 #include "ui/desktopapp.h"
+#include "ui/desktopsession.h"
 #include "ui/display.h"
 #include "ui/uimessages.h"
 
@@ -57,10 +57,11 @@ class ScratchFile {
   private:
     // Seasonal values of every magnitude and sign, as a run produces them.
     void Write() {
-        Model m;
+        DesktopSession m;
         const int ns = m.ModelDef.NumStates;
         const int np = m.ModelDef.NumProcesses;
-        WriteOutputHeader(m, path_, ns, m.stat, np, m.proc, true);
+        OutputFileSink sink(path_, false);
+        sink.Begin(OutputColumns());
         for (int day = 1; day <= kRows; ++day) {
             const double season = std::sin(day * 0.0172);
             for (int i = 1; i <= m.ModelDef.NumDrivers; ++i)
@@ -69,9 +70,9 @@ class ScratchFile {
                 m.stat[i].value = std::exp(std::fmod(day * 0.001 + i, 30.0) - 10) + season;
             for (int i = ns + 1; i <= np; ++i)
                 m.proc[i].value = -std::cos(day * 0.3 + i) * std::pow(10.0, i % 9 - 4);
-            WriteOutputLine(m, ns, m.stat, np, day, m.proc);
+            sink.Row(day, m.drive, m.stat, m.proc);
         }
-        CloseOutputFile(m);
+        sink.End();
     }
 
     std::filesystem::path folder_;

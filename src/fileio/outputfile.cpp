@@ -7,7 +7,8 @@
 
 #include "fileio/numtext.h"
 #include "fileio/outputlock.h"
-#include "model/model.h"
+#include "model/catalogue.h"
+#include "model/fpenv.h"
 
 namespace tesmo {
 
@@ -70,68 +71,65 @@ class RowBuffer {
 
 }  // namespace
 
-void WriteOutputHeader(Model& m, const std::string& fileName, int numStates, const statearray& stat,
-                       int numProcesses, const ProcessTable& proc, bool forWriting) {
-    TextFile& f = m.OutputFile;
-    if (!forWriting) {
-        f.OpenRead(fileName);
-        f.SkipLine();
-        f.SkipLine();
-        return;
-    }
+OutputFileSink::OutputFileSink(std::string fileName, bool append)
+    : fileName_(std::move(fileName)), append_(append) {}
+
+void OutputFileSink::Begin(std::span<const OutputColumn> columns) {
     // Locked for the run; appending refuses a file whose last row is incomplete.
-    OpenRunOutput(f, fileName, m.RunOptions.AppendOutput);
-    if (m.RunOptions.AppendOutput) return;
+    OpenRunOutput(file_, fileName_, append_);
+    if (append_) return;
     std::string names;
     std::string units;
-    AppendTextField(names, "Time");
-    AppendTextField(units, m.ModelDef.TimeUnit);
-    for (int i = 1; i <= m.ModelDef.NumDrivers; ++i) {
-        AppendTextField(names, m.drive[i].name);
-        AppendTextField(units, m.drive[i].units);
+    for (const OutputColumn& c : columns) {
+        AppendTextField(names, c.name);
+        AppendTextField(units, c.units);
     }
-    for (int i = 1; i <= numStates; ++i) {
-        AppendTextField(names, stat[i].name);
-        AppendTextField(units, stat[i].units);
-    }
-    for (int i = numStates + 1; i <= numProcesses; ++i) {
-        AppendTextField(names, proc[i].name);
-        AppendTextField(units, proc[i].units);
-    }
-    f.Write(names);
-    f.WriteLineEnd();
-    f.Write(units);
-    f.WriteLineEnd();
-    f.Flush();
+    file_.Write(names);
+    file_.WriteLineEnd();
+    file_.Write(units);
+    file_.WriteLineEnd();
+    file_.Flush();
 }
 
-bool WriteOutputLine(Model& m, int numStates, const statearray& stat, int numProcesses, double time,
-                     const ProcessTable& proc) {
+void OutputFileSink::Row(double time, const DriverTable& drivers, const statearray& states,
+                         const ProcessTable& processes) {
     // The tables cannot hold more entries than their capacities.
-    const int numDrivers = std::min(m.ModelDef.NumDrivers, kDriverCapacity);
-    const int lastState = std::min(numStates, kStateCapacity);
-    const int lastProcess = std::min(numProcesses, kProcessCapacity);
+    const TModelDef& def = TheCatalogue().ModelDef;
+    const int numDrivers = std::min(def.NumDrivers, kDriverCapacity);
+    const int lastState = std::min(def.NumStates, kStateCapacity);
+    const int lastProcess = std::min(def.NumProcesses, kProcessCapacity);
     RowBuffer row;
     row.Add(FormatGeneral(time, 15));
     for (int i = 1; i <= numDrivers; ++i)
-        row.AddSci13(m.drive[i].value);
+        row.AddSci13(drivers[i].value);
     for (int i = 1; i <= lastState; ++i)
-        row.AddSci13(stat[i].value);
-    for (int i = std::max(numStates, 0) + 1; i <= lastProcess; ++i)
-        row.AddSci13(proc[i].value);
+        row.AddSci13(states[i].value);
+    for (int i = std::max(def.NumStates, 0) + 1; i <= lastProcess; ++i)
+        row.AddSci13(processes[i].value);
     // One flush per row: a run's rows are on disk as it goes, at one write each.
-    m.OutputFile.Write(row.Finish());
-    m.OutputFile.Flush();
-    return true;
+    file_.Write(row.Finish());
+    file_.Flush();
 }
 
-bool ReadOutputLine(Model& m, double& time, int /*numDrivers*/, DriverTable& drive, int numStates,
-                    statearray& stat, int numProcesses, ProcessTable& proc) {
-    TextFile& f = m.OutputFile;
+void OutputFileSink::End() {
+    file_.Close();
+}
+
+OutputFileReader::OutputFileReader(const std::string& fileName) {
+    file_.OpenRead(fileName);
+    file_.SkipLine();
+    file_.SkipLine();
+}
+
+bool OutputFileReader::ReadRow(double& time, DriverTable& drive, int numStates, statearray& stat,
+                               int numProcesses, ProcessTable& proc) {
+    TextFile& f = file_;
     if (f.Eof()) return false;
+    const StandardFloatingPoint environment;
+    const int numDrivers = TheCatalogue().ModelDef.NumDrivers;
     int field = 1;
     time = f.ReadNumber(field++);
-    for (int i = 1; i <= m.ModelDef.NumDrivers; ++i)
+    for (int i = 1; i <= numDrivers; ++i)
         drive[i].value = f.ReadNumber(field++);
     for (int i = 1; i <= numStates; ++i)
         stat[i].value = f.ReadNumber(field++);
@@ -139,10 +137,6 @@ bool ReadOutputLine(Model& m, double& time, int /*numDrivers*/, DriverTable& dri
         proc[i].value = f.ReadNumber(field++);
     f.SkipLine();
     return true;
-}
-
-void CloseOutputFile(Model& m) {
-    m.OutputFile.Close();
 }
 
 }  // namespace tesmo

@@ -4,27 +4,56 @@
 
 #include <string>
 
+#include "fileio/outputsink.h"
+#include "fileio/textfile.h"
 #include "model/types.h"
 
 namespace tesmo {
 
-class Model;
+// A run's rows into an output file.
+class OutputFileSink : public OutputSink {
+  public:
+    // Nothing is opened before Begin. With `append` the rows go to the end of an existing file
+    // without a header; otherwise the file is created (or replaced) with a header.
+    OutputFileSink(std::string fileName, bool append);
 
-// Read mode: opens the file and skips its two header lines. Write mode: with
-// m.RunOptions.AppendOutput opens the existing file for appending, otherwise creates it and
-// writes the header from m.drive, `stat` and the named processes of `proc`.
-void WriteOutputHeader(Model& m, const std::string& fileName, int numStates, const statearray& stat,
-                       int numProcesses, const ProcessTable& proc, bool forWriting);
+    // Opens the file and writes the header from the columns' names and units (unless
+    // appending). EInOutError for a file that cannot be opened (appending: that does not exist).
+    void Begin(std::span<const OutputColumn> columns) override;
+    // One row, handed to the operating system in one write when complete. The numbers are
+    // formatted in the caller's floating-point environment, which a run sets to the standard
+    // one (model/fpenv.h) for all of its work; setting it again for every row would cost more
+    // than the write.
+    void Row(double time, const DriverTable& drivers, const statearray& states,
+             const ProcessTable& processes) override;
+    // Closes the file; EInOutError when the last text could not be written.
+    void End() override;
 
-// Appends one row: time, m.drive, `stat` 1..numStates, `proc` numStates+1..numProcesses. The
-// row reaches the operating system when it is complete.
-bool WriteOutputLine(Model& m, int numStates, const statearray& stat, int numProcesses, double time,
-                     const ProcessTable& proc);
+    const std::string& FileName() const { return fileName_; }
 
-// Reads the next row into the value fields of the tables; false at the end of the file.
-bool ReadOutputLine(Model& m, double& time, int numDrivers, DriverTable& drive, int numStates,
-                    statearray& stat, int numProcesses, ProcessTable& proc);
+  private:
+    std::string fileName_;
+    bool append_;
+    TextFile file_;
+};
 
-void CloseOutputFile(Model& m);
+// Reads the rows of an output file.
+class OutputFileReader {
+  public:
+    // Opens the file and skips its two header lines (EInOutError when it cannot be opened).
+    explicit OutputFileReader(const std::string& fileName);
+
+    // Reads the next row into the time and the value fields of the tables: the catalogue's
+    // number of drivers, then `numStates` states, then processes numStates+1..numProcesses.
+    // False at the end of the file, with nothing changed. A field that is not a number raises
+    // EInOutError "Invalid numeric input" with the file, line and field.
+    bool ReadRow(double& time, DriverTable& drive, int numStates, statearray& stat,
+                 int numProcesses, ProcessTable& proc);
+
+    void Close() { file_.Close(); }
+
+  private:
+    TextFile file_;
+};
 
 }  // namespace tesmo

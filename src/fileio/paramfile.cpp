@@ -3,8 +3,9 @@
 #include "fileio/numtext.h"
 #include "fileio/paramreader.h"
 #include "fileio/replacefile.h"
+#include "model/catalogue.h"
 #include "model/exceptions.h"
-#include "model/model.h"
+#include "model/fpenv.h"
 
 namespace tesmo {
 
@@ -25,20 +26,20 @@ void AppendDataLine(std::string& text, std::string_view name, double value,
 
 }  // namespace
 
-bool ReadParamFile(Model& m, const std::string& fileName, int numParams, ParameterTable& par,
-                   int numStates, statearray& stat, double& residual) {
+bool ReadParamFile(const std::string& fileName, int numParams, ParameterTable& par, int numStates,
+                   statearray& stat, double& residual) {
     std::vector<ParamFileNote> notes;
-    return ReadParamFile(m, fileName, numParams, par, numStates, stat, residual, notes);
+    return ReadParamFile(fileName, numParams, par, numStates, stat, residual, notes);
 }
 
-bool ReadParamFile(Model& m, const std::string& fileName, int numParams, ParameterTable& par,
-                   int numStates, statearray& stat, double& residual,
-                   std::vector<ParamFileNote>& notes) {
-    m.ParamsModified = false;
+bool ReadParamFile(const std::string& fileName, int numParams, ParameterTable& par, int numStates,
+                   statearray& stat, double& residual, std::vector<ParamFileNote>& notes) {
+    const TModelDef& def = TheCatalogue().ModelDef;
+    const StandardFloatingPoint environment;
     // The whole file is read before anything is stored, so a file refused half way leaves the
     // tables as they were.
-    ParamFileValues file = ParseParamFile(fileName, m.ModelDef.ModelName, m.ModelDef.Version,
-                                          numParams, par, numStates, stat);
+    ParamFileValues file =
+        ParseParamFile(fileName, def.ModelName, def.Version, numParams, par, numStates, stat);
     for (std::size_t i = 0; i < file.states.size(); ++i)
         stat[static_cast<int>(i) + 1].value = file.states[i];
     for (std::size_t j = 0; j < file.params.size(); ++j)
@@ -49,13 +50,15 @@ bool ReadParamFile(Model& m, const std::string& fileName, int numParams, Paramet
     return true;
 }
 
-void WriteParamFile(Model& m, const std::string& fileName, int numParams, const ParameterTable& par,
+void WriteParamFile(const std::string& fileName, int numParams, const ParameterTable& par,
                     int numStates, const statearray& stat, double residual) {
+    const TModelDef& def = TheCatalogue().ModelDef;
+    const StandardFloatingPoint environment;
     std::string text;
     text.reserve(static_cast<std::size_t>(numStates + numParams + 2) * 80);
-    text += PadRight(m.ModelDef.ModelName, kNameWidth);
+    text += PadRight(def.ModelName, kNameWidth);
     text += ' ';
-    text += PadRight(m.ModelDef.Version, kNameWidth);
+    text += PadRight(def.Version, kNameWidth);
     text += "\r\n";
     for (int i = 1; i <= numStates; ++i)
         AppendDataLine(text, stat[i].name, stat[i].value, stat[i].units);
@@ -65,7 +68,20 @@ void WriteParamFile(Model& m, const std::string& fileName, int numParams, const 
     text += FormatParValue(residual);
     text += "\r\n";
     ReplaceFileText(fileName, text);
-    m.ParamsModified = false;
+}
+
+SiteValues ReadSiteValues(const std::string& fileName, std::vector<ParamFileNote>* notes) {
+    const TModelDef& def = TheCatalogue().ModelDef;
+    SiteValues site;
+    std::vector<ParamFileNote> ignored;
+    ReadParamFile(fileName, def.NumParameters, site.par, def.NumStates, site.stat, site.residual,
+                  notes ? *notes : ignored);
+    return site;
+}
+
+void WriteSiteValues(const std::string& fileName, const SiteValues& site) {
+    const TModelDef& def = TheCatalogue().ModelDef;
+    WriteParamFile(fileName, def.NumParameters, site.par, def.NumStates, site.stat, site.residual);
 }
 
 }  // namespace tesmo

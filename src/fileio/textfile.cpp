@@ -80,7 +80,6 @@ void TextFile::Adopt(std::FILE* f, bool reading) {
     file_ = f;
     reading_ = reading;
     pos_ = end_ = 0;
-    ++refills_;
     atEnd_ = false;
     line_ = 1;
     out_.clear();
@@ -150,7 +149,6 @@ bool TextFile::Fill() {
     if (!file_ || !reading_) FailAt(kFileNotOpen, line_);
     end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
     pos_ = 0;
-    ++refills_;
     if (end_ == 0) {
         if (std::ferror(file_)) FailErrno(errno);
         atEnd_ = true;
@@ -165,7 +163,6 @@ int TextFile::Peek() {
     if (c == kEndOfFileMark) {
         atEnd_ = true;
         pos_ = end_ = 0;
-        ++refills_;  // the buffered text is dropped
         return -1;
     }
     return c;
@@ -263,16 +260,6 @@ double TextFile::ReadNumber(int field) {
     const auto value = tooLong ? std::nullopt : ParseNumber(std::string_view(token, n));
     if (!value) FailAt(kInvalidNumericInput, tokenLine, field);
     return *value;
-}
-
-std::string_view TextFile::Buffered() const {
-    if (!file_ || !reading_) return {};
-    return std::string_view(buffer_.data() + pos_, end_ - pos_);
-}
-
-void TextFile::SkipBuffered(std::size_t count, long lineEnds) {
-    pos_ += count < end_ - pos_ ? count : end_ - pos_;
-    line_ += lineEnds;
 }
 
 void TextFile::Write(std::string_view text) {

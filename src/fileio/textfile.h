@@ -56,13 +56,6 @@ class TextFile {
     // A number by the shared rule. A token that is not a number, or that is longer than 64
     // characters, raises "Invalid numeric input" located at its line and the given field.
     double ReadNumber(int field = 0);
-    // The unread text that the buffer holds, from the read position on (perhaps none), and
-    // skipping `count` characters of it that hold `lineEnds` line ends: for a reader that
-    // recognises text it has read before. Refills() counts the times the buffered text was
-    // replaced (refilled, or dropped at the end of the file), which moves it.
-    std::string_view Buffered() const;
-    void SkipBuffered(std::size_t count, long lineEnds);
-    unsigned long Refills() const { return refills_; }
 
     // --- writing -------------------------------------------------------------------------
     void Write(std::string_view text);
@@ -88,7 +81,6 @@ class TextFile {
     std::size_t end_ = 0;
     bool atEnd_ = false;
     long line_ = 1;
-    unsigned long refills_ = 0;
     std::string out_;
 };
 

@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#include "model/equations.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "model/numerics.h"
 
 // The vector loops run four doubles wide where the processor can (AVX2) and two wide elsewhere.
@@ -36,9 +34,9 @@ double PowerOf(double errmax, double p) {
 
 }  // namespace
 
-TESMO_VECTOR_CLONES void RK4Step(Model& m, const StateVector& y, const StateVector& dydx, int n,
-                                 double x, double h, const DriverTable& drivers,
-                                 const ParameterTable& parameters, StateVector& yout) {
+TESMO_VECTOR_CLONES void RK4Step(const RightHandSide& f, const StateVector& y,
+                                 const StateVector& dydx, int n, double x, double h,
+                                 StateVector& yout) {
     StateVector yt;
     StateVector dyt;
     StateVector dym;
@@ -52,30 +50,28 @@ TESMO_VECTOR_CLONES void RK4Step(Model& m, const StateVector& y, const StateVect
     for (int i = 1; i <= n; ++i)
         yt[i] = y[i] + hh * dydx[i];
     RaiseOnDoubleFaultAfter(yt);
-    Derivs(m, drivers, parameters, yt, dyt, xh);
+    f(yt, dyt, xh);
 
     for (int i = 1; i <= n; ++i)
         yt[i] = y[i] + hh * dyt[i];
     RaiseOnDoubleFaultAfter(yt);
-    Derivs(m, drivers, parameters, yt, dym, xh);
+    f(yt, dym, xh);
 
     for (int i = 1; i <= n; ++i) {
         yt[i] = y[i] + h * dym[i];
         dym[i] = dyt[i] + dym[i];
     }
     RaiseOnDoubleFaultAfter(yt, dym);
-    Derivs(m, drivers, parameters, yt, dyt, x + h);
+    f(yt, dyt, x + h);
 
     for (int i = 1; i <= n; ++i)
         yout[i] = y[i] + h6 * (dydx[i] + dyt[i] + 2 * dym[i]);
     RaiseOnDoubleFaultAfter(yout);
 }
 
-TESMO_VECTOR_CLONES void RKQualityControl(Model& m, StateVector& y, StateVector& dydx, int n,
-                                          double& x, double htry, double eps,
-                                          const StateVector& yscal, const DriverTable& drivers,
-                                          const ParameterTable& parameters, double& hdid,
-                                          double& hnext) {
+TESMO_VECTOR_CLONES void RKQualityControl(const RightHandSide& f, StateVector& y, StateVector& dydx,
+                                          int n, double& x, double htry, double eps,
+                                          const StateVector& yscal, double& hdid, double& hnext) {
     // y and dydx stay as they came until an attempt is accepted, so every attempt starts from
     // them without saved copies.
     const double xsav = x;
@@ -88,16 +84,16 @@ TESMO_VECTOR_CLONES void RKQualityControl(Model& m, StateVector& y, StateVector&
     for (;;) {
         try {
             const double hh = 0.5 * h;
-            RK4Step(m, y, dydx, n, xsav, hh, drivers, parameters, ytemp);
+            RK4Step(f, y, dydx, n, xsav, hh, ytemp);
             x = xsav + hh;
-            Derivs(m, drivers, parameters, ytemp, dymid, x);
-            RK4Step(m, ytemp, dymid, n, x, hh, drivers, parameters, ytwo);  // two half steps
+            f(ytemp, dymid, x);
+            RK4Step(f, ytemp, dymid, n, x, hh, ytwo);  // two half steps
 
             x = xsav + h;
             if (x == xsav) {
                 throw EIntStepTooSmall("Step size too small in routine RKQualityControl");
             }
-            RK4Step(m, y, dydx, n, xsav, h, drivers, parameters, ytemp);  // one full step
+            RK4Step(f, y, dydx, n, xsav, h, ytemp);  // one full step
 
             // The largest scaled error, as a plain loop over i finds it: a value that is not
             // a number is never taken, so the greatest of the others wins in any order. Two
@@ -140,26 +136,30 @@ TESMO_VECTOR_CLONES void RKQualityControl(Model& m, StateVector& y, StateVector&
     for (int i = 1; i <= n; ++i)
         y[i] = ytwo[i] + kExtrapolation * ytemp[i];
     RaiseOnDoubleFaultAfter(y);
-    // As if the midpoint evaluation had written into dydx: the entries of the model's states.
-    for (int i = 1; i <= m.ModelDef.NumStates; ++i)
+    // As if the midpoint evaluation had written into dydx.
+    for (int i = 1; i <= n; ++i)
         dydx[i] = dymid[i];
 }
 
-TESMO_VECTOR_CLONES void ODEIntegrator(Model& m, StateVector& ystart, int n, double& h1, double x1,
-                                       double x2, double eps, double hmin,
-                                       const DriverTable& drivers, const ParameterTable& parameters,
-                                       int& nok, int& nbad) {
+TESMO_VECTOR_CLONES void ODEIntegrator(const RightHandSide& f, StateVector& ystart, int n,
+                                       double& h1, double x1, double x2, double eps, double hmin,
+                                       IntegratorStats& stats) {
+    // The evaluations are counted on every way out.
+    struct CountEvaluations {
+        const RightHandSide& f;
+        IntegratorStats& stats;
+        const long before = f.Calls();
+        ~CountEvaluations() { stats.evaluations += f.Calls() - before; }
+    } counter{f, stats};
     // No flags to clear here: the first evaluation clears them before anything is tested.
     double x = x1;
     double h = x2 > x1 ? std::fabs(h1) : -std::fabs(h1);
-    int good = 0;
-    int bad = 0;
     StateVector y = ystart;
     StateVector dydx;
     StateVector yscal;
 
     for (int step = 1; step <= kMaxSteps; ++step) {
-        Derivs(m, drivers, parameters, y, dydx, x);
+        f(y, dydx, x);
         // States smaller than eps are measured against eps (absolute error), larger ones
         // against their own size (relative error).
         for (int i = 1; i <= n; ++i) {
@@ -172,18 +172,16 @@ TESMO_VECTOR_CLONES void ODEIntegrator(Model& m, StateVector& ystart, int n, dou
 
         double hdid = 0;
         double hnext = 0;
-        RKQualityControl(m, y, dydx, n, x, h, eps, yscal, drivers, parameters, hdid, hnext);
+        RKQualityControl(f, y, dydx, n, x, h, eps, yscal, hdid, hnext);
         if (hdid == h) {
-            ++good;
+            ++stats.goodSteps;
         } else {
-            ++bad;
+            ++stats.badSteps;
         }
 
         if ((x - x2) * (x2 - x1) >= 0) {
             ystart = y;
             h1 = hnext;
-            nok = good;
-            nbad = bad;
             return;
         }
         if (std::fabs(hnext) < hmin) {

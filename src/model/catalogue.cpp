@@ -4,7 +4,6 @@
 #include <string>
 
 #include "model/catalogue_index.h"
-#include "model/model.h"
 #include "model/symbols.h"
 
 namespace tesmo {
@@ -68,7 +67,16 @@ const std::array<ParameterEntry, kNumParameters>& ParameterCatalogue() {
     return kParameters;
 }
 
-void DefineModel(Model& m) {
+const Catalogue& TheCatalogue() {
+    static const Catalogue catalogue = [] {
+        Catalogue c;
+        DefineModel(c);
+        return c;
+    }();
+    return catalogue;
+}
+
+void DefineModel(Catalogue& m) {
     TModelDef& def = m.ModelDef;
     def.ModelName = std::string(kModelName);
     def.Version = std::string(kModelVersion);

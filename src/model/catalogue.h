@@ -8,10 +8,9 @@
 #include <string_view>
 
 #include "model/catalogue_tables.h"
+#include "model/types.h"
 
 namespace tesmo {
-
-class Model;
 
 #define TESMO_COUNT_ENTRY(...) +1
 inline constexpr int kNumStates = 0 TESMO_STATES(TESMO_COUNT_ENTRY);
@@ -58,9 +57,23 @@ const std::array<VariableEntry, kNumDrivers>& DriverCatalogue();
 const std::array<ProcessEntry, kNumNamedProcesses>& ProcessCatalogue();
 const std::array<ParameterEntry, kNumParameters>& ParameterCatalogue();
 
+// The model's identity and its four tables with the name, units and symbol of every entry (and,
+// for processes, NumParams, Category and Marker); every value 0 and every flag off. Tables of
+// site values and runs start as copies of these, so that each entry carries its texts.
+struct Catalogue {
+    TModelDef ModelDef;
+    statearray stat;
+    ProcessTable proc;
+    ParameterTable par;
+    DriverTable drive;
+};
+
+// The one catalogue, built on first use (thread-safe) and never changed afterwards.
+const Catalogue& TheCatalogue();
+
 // Fills the model identity and the name, units and symbol of every table entry (and, for
 // processes, NumParams, Category and Marker), then the derivative entries and NumParameters.
-// Sets no value.
-void DefineModel(Model& m);
+// Sets no value. TheCatalogue() is built by it.
+void DefineModel(Catalogue& m);
 
 }  // namespace tesmo

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "model/equations.h"
 #include "model/located_states.h"
-#include "model/model.h"
 #include "model/numerics.h"
 #include "model/process_groups.h"
 
@@ -19,13 +19,13 @@ void Write(statearray& states, int i, double value) {
 
 }  // namespace
 
-void DiscreteUpdate(Model& m, statearray& states, double time, Inputs& v, Processes& p,
+void DiscreteUpdate(EvalContext& ctx, statearray& states, double time, Inputs& v, Processes& p,
                     Derivatives& d) {
-    const LocatedStates& at = LocateStates(m);
-    const double dtD = m.RunOptions.DiscreteStep;
+    const LocatedStates& at = LocateStates();
+    const double dtD = ctx.DiscreteStep;
 
     // The period is 366: the update at day 366 makes every call of the next step start a year.
-    m.YearRollover = Trunc(time) % 366 == 0;
+    ctx.YearRollover = Trunc(time) % 366 == 0;
 
     d.dJdaydt = 1 * dtD;
     if (v.Jday >= v.Jddstart) {

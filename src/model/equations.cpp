@@ -1,8 +1,8 @@
 #include "model/equations.h"
 
 #include "model/catalogue_index.h"
+#include "model/exceptions.h"
 #include "model/located_states.h"
-#include "model/model.h"
 #include "model/numerics.h"
 #include "model/process_groups.h"
 #include "model/quantities.h"
@@ -11,10 +11,49 @@ namespace tesmo {
 
 namespace {
 
-void CopyInputs(const DriverTable& drivers, const ParameterTable& parameters,
-                const statearray& states, Inputs& v) {
+// How an evaluation sees the states. ProcessCalcs works on a state table: the yearly reset and
+// the clamp of negative pools are stored in it (held states excepted) for later calls. Derivs
+// works on the integrator's vector: those stores would land in a private copy that nobody reads,
+// so they are left out, and the hold flags come from a mask made once per run.
+class TableStates {
+  public:
+    static constexpr bool kStored = true;
+    explicit TableStates(statearray& states) : states_(states) {}
+    statearray& Table() { return states_; }
+    double Value(int i) const { return states_[i].value; }
+    bool AnyHeld() const { return true; }
+    bool Held(int i) const { return states_[i].HoldConstant; }
+    // A store of the yearly reset.
+    void Reset(int i, double value) {
+        if (!states_[i].HoldConstant) states_[i].value = value;
+    }
+    // The clamp stores 0 whether or not the state is held.
+    void Clamp(int i) { states_[i].value = 0; }
+
+  private:
+    statearray& states_;
+};
+
+class VectorStates {
+  public:
+    static constexpr bool kStored = false;
+    VectorStates(const StateVector& y, const HoldMask& held) : y_(y), held_(held) {}
+    double Value(int i) const { return y_[static_cast<std::size_t>(i)]; }
+    bool AnyHeld() const { return held_[0]; }
+    bool Held(int i) const { return held_[static_cast<std::size_t>(i)]; }
+    void Reset(int, double) {}
+    void Clamp(int) {}
+
+  private:
+    const StateVector& y_;
+    const HoldMask& held_;
+};
+
+template <typename States>
+void CopyInputs(const DriverTable& drivers, const ParameterTable& parameters, const States& states,
+                Inputs& v) {
 #define TESMO_COPY_DRIVER(s, ...) v.s = drivers[drv::s].value;
-#define TESMO_COPY_STATE(s, ...) v.s = states[st::s].value;
+#define TESMO_COPY_STATE(s, ...) v.s = states.Value(st::s);
 #define TESMO_COPY_PARAMETER(s, ...) v.s = parameters[pa::s].value;
     TESMO_DRIVERS(TESMO_COPY_DRIVER)
     TESMO_STATES(TESMO_COPY_STATE)
@@ -25,40 +64,39 @@ void CopyInputs(const DriverTable& drivers, const ParameterTable& parameters,
 }
 
 // Starts a new year: the day counter, the degree days and the yearly totals in the working
-// copies and, unless held, in the table. The senescence days go back to 999 in the table only,
-// so this call still sees the days of the year that ends.
-void YearlyReset(const Model& m, statearray& states, Inputs& v) {
-    const LocatedStates& at = LocateStates(m);
-    auto write = [&states](int i, double value) {
-        if (!states[i].HoldConstant) states[i].value = value;
-    };
+// copies and, unless held, in the states. The senescence days go back to 999 in the states
+// only, so this call still sees the days of the year that ends.
+template <typename States>
+void YearlyReset(States& states, Inputs& v) {
+    const LocatedStates& at = LocateStates();
     v.Jday = 1;
-    write(at.Jday, 1);
+    states.Reset(at.Jday, 1);
     v.DDa = 0;
-    write(at.DDa, 0);
+    states.Reset(at.DDa, 0);
     v.DDs = 0;
-    write(at.DDs, 0);
+    states.Reset(at.DDs, 0);
     for (std::size_t k = 0; k < kResetTotals.size(); ++k) {
         v.*kResetTotals[k].copy = 0;
-        write(at.totals[k], 0);
+        states.Reset(at.totals[k], 0);
     }
-    write(at.Jdfs, 999);
-    write(at.Jdws, 999);
-    write(at.Jdrs, 999);
+    states.Reset(at.Jdfs, 999);
+    states.Reset(at.Jdws, 999);
+    states.Reset(at.Jdrs, 999);
 }
 
 // A negative pool is stored as 0 for later calls; this call still computes with it.
-void ClampNegativePools(statearray& states) {
+template <typename States>
+void ClampNegativePools(States& states) {
     for (int i = st::Cf; i <= st::Ws; ++i) {
-        if (states[i].value < 0) {
+        if (states.Value(i) < 0) {
             RaiseOnFault();  // a pool that is not a number fails its comparison first
-            states[i].value = 0;
+            states.Clamp(i);
         }
     }
 }
 
-void StateDerivatives(const Inputs& v, const Processes& p, const statearray& states,
-                      Derivatives& d) {
+template <typename States>
+void StateDerivatives(const Inputs& v, const Processes& p, const States& states, Derivatives& d) {
     d.dCfdt = p.Gcf - p.lambdaCF - p.RfmetS;
     d.dCswdt = p.Gcsw - p.lambdaCSW - p.Gchw - p.RwmetS;
     d.dChwdt = p.Gchw - p.lambdaCHW;
@@ -125,10 +163,12 @@ void StateDerivatives(const Inputs& v, const Processes& p, const statearray& sta
     d.dJdwsdt = 0;
     d.dJdrsdt = 0;
 
+    if (states.AnyHeld()) {
 #define TESMO_HOLD(s, ...) \
-    if (states[st::s].HoldConstant) d.d##s##dt = 0;
-    TESMO_STATES(TESMO_HOLD)
+    if (states.Held(st::s)) d.d##s##dt = 0;
+        TESMO_STATES(TESMO_HOLD)
 #undef TESMO_HOLD
+    }
 }
 
 void HandBack(const Processes& p, const Derivatives& d, ProcessTable& processes) {
@@ -140,62 +180,138 @@ void HandBack(const Processes& p, const Derivatives& d, ProcessTable& processes)
 #undef TESMO_HAND_BACK_PROCESS
 }
 
+// Evaluations run without a probe. Finding where a failed evaluation failed runs it again with
+// a probe that tests the fault flags after each part of it, and names the part that raised.
+struct NoProbe {
+    void Part(const char*) {}
+    template <typename... T>
+    void Check(const T&...) {}
+};
+
+struct FaultProbe {
+    const char* part = nullptr;
+    void Part(const char* name) { part = name; }
+    template <typename... T>
+    void Check(const T&... settled) {
+        RaiseOnFaultAfter(settled...);
+    }
+};
+
 // Everything but the hand-back: the reset, the clamp, the process groups, the discrete update
-// when asked for, and the derivatives. Raises the pending fault, if any, at the end.
-void Evaluate(Model& m, const DriverTable& drivers, const ParameterTable& parameters,
-              statearray& states, double time, bool ApplyDiscrete, Processes& p, Derivatives& d) {
+// when `discrete` is given (on a state table only), and the derivatives. Raises the pending
+// fault, if any, at the end.
+template <typename States, typename Probe = NoProbe>
+void Evaluate(const EvalContext& ctx, const DriverTable& drivers, const ParameterTable& parameters,
+              States& states, double time, EvalContext* discrete, Processes& p, Derivatives& d,
+              Probe probe = {}) {
     ClearFaults();
 
+    probe.Part("the yearly reset and the negative pools");
     Inputs v;
     CopyInputs(drivers, parameters, states, v);
-    if (m.YearRollover || time == m.StartTime) YearlyReset(m, states, v);
+    if (ctx.YearRollover || time == ctx.StartTime) YearlyReset(states, v);
     ClampNegativePools(states);
+    probe.Check(v);
 
     // Rain, snow, interception and snowmelt have values only in the discrete update.
     p.Pptr = 0;
     p.PptI = 0;
     p.Ppts = 0;
     p.Ms = 0;
+    probe.Part("basic quantities and water");
     BasicQuantitiesAndWater(v, p);
+    probe.Check(p);
+    probe.Part("canopy, photosynthesis and growth");
     CanopyAndGrowth(v, p);
+    probe.Check(p);
+    probe.Part("respiration and nitrogen uptake");
     RespirationAndUptake(v, p);
+    probe.Check(p);
+    probe.Part("litterfall and translocation");
     LitterfallAndTranslocation(v, p);
+    probe.Check(p);
+    probe.Part("soil organic matter and ecosystem totals");
     SoilAndTotals(v, p);
+    probe.Check(p);
     // The phenology processes are placeholders that the model never computes.
     p.Pf = 0;
     p.Pw = 0;
     p.Pr = 0;
 
-    if (ApplyDiscrete) {
-        RaiseOnFaultAfter(v, p);
-        DiscreteUpdate(m, states, time, v, p, d);
+    if constexpr (States::kStored) {
+        if (discrete) {
+            RaiseOnFaultAfter(v, p);
+            probe.Part("the discrete daily update");
+            DiscreteUpdate(*discrete, states.Table(), time, v, p, d);
+        }
     }
+    probe.Part("the state derivatives");
     StateDerivatives(v, p, states, d);
     RaiseOnFaultAfter(p, d);
 }
 
+// The part that `probe` was in when the evaluation raised, or nullptr when it did not.
+template <typename States>
+const char* FindFault(const EvalContext& ctx, const DriverTable& drivers,
+                      const ParameterTable& parameters, States& states, double time,
+                      EvalContext* discrete) {
+    Processes p{};
+    Derivatives d{};
+    FaultProbe probe;
+    // The probe is passed by reference so that the part it last entered is still known here.
+    try {
+        Evaluate<States, FaultProbe&>(ctx, drivers, parameters, states, time, discrete, p, d,
+                                      probe);
+    } catch (const Exception&) {
+        return probe.part;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-void ProcessCalcs(Model& m, const DriverTable& drivers, const ParameterTable& parameters,
+HoldMask HeldStates(const statearray& states) {
+    HoldMask held{};
+    for (int i = 1; i <= kStateCapacity; ++i) {
+        held[static_cast<std::size_t>(i)] = states[i].HoldConstant;
+        held[0] = held[0] || states[i].HoldConstant;
+    }
+    return held;
+}
+
+const char* FaultingPart(const EvalContext& ctx, const DriverTable& drivers,
+                         const ParameterTable& parameters, const statearray& states, double time,
+                         bool ApplyDiscrete) {
+    EvalContext c = ctx;
+    statearray copy = states;
+    TableStates table(copy);
+    return FindFault(c, drivers, parameters, table, time, ApplyDiscrete ? &c : nullptr);
+}
+
+const char* FaultingPart(const EvalContext& ctx, const HoldMask& held, const DriverTable& drivers,
+                         const ParameterTable& parameters, const StateVector& y, double x) {
+    VectorStates states(y, held);
+    return FindFault(ctx, drivers, parameters, states, x, nullptr);
+}
+
+void ProcessCalcs(EvalContext& ctx, const DriverTable& drivers, const ParameterTable& parameters,
                   statearray& states, double time, ProcessTable& processes, bool ApplyDiscrete) {
     Processes p{};
     Derivatives d{};
-    Evaluate(m, drivers, parameters, states, time, ApplyDiscrete, p, d);
+    TableStates table(states);
+    Evaluate(ctx, drivers, parameters, table, time, ApplyDiscrete ? &ctx : nullptr, p, d);
     // Only a whole, fault-free evaluation reaches the process table.
     HandBack(p, d, processes);
 }
 
-void Derivs(Model& m, const DriverTable& drivers, const ParameterTable& parameters,
-            const StateVector& y, StateVector& dydt, double x) {
-    // A private copy of the state table: the reset and the clamp shape what the integrator sees
-    // without touching the model's own table. The derivatives are taken straight from the
-    // evaluation, as a private process table would hand them back.
-    statearray states = m.stat;
-    for (int i = 1; i <= m.ModelDef.NumStates; ++i)
-        states[i].value = y[i];
+void Derivs(const EvalContext& ctx, const HoldMask& held, const DriverTable& drivers,
+            const ParameterTable& parameters, const StateVector& y, StateVector& dydt, double x) {
+    // The derivatives are taken straight from the evaluation, as a private process table would
+    // hand them back.
+    VectorStates states(y, held);
     Processes p{};
     Derivatives d{};
-    Evaluate(m, drivers, parameters, states, x, false, p, d);
+    Evaluate(ctx, drivers, parameters, states, x, nullptr, p, d);
 #define TESMO_DERIVATIVE(s, ...) dydt[st::s] = d.d##s##dt;
     TESMO_STATES(TESMO_DERIVATIVE)
 #undef TESMO_DERIVATIVE

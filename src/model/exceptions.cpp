@@ -13,6 +13,7 @@ std::string Exception::Location() const {
 void Exception::compose() {
     full_ = message_;
     if (!file_.empty()) full_ += " (" + Location() + ")";
+    if (!context_.empty()) full_ += " (" + context_ + ")";
 }
 
 }  // namespace tesmo

@@ -28,7 +28,15 @@ class Exception : public std::exception {
         compose();
     }
 
-    // The message followed by the location in parentheses, when there is one.
+    // When in a run the error arose, for failures of the equations and the integrator, e.g.
+    // "day 605.5, in the discrete daily update; the run stopped after 604 rows"; empty otherwise.
+    const std::string& RunContext() const noexcept { return context_; }
+    void SetRunContext(std::string context) {
+        context_ = std::move(context);
+        compose();
+    }
+
+    // The message followed by the location and the run context in parentheses, where known.
     const char* what() const noexcept override { return full_.c_str(); }
 
   private:
@@ -38,6 +46,7 @@ class Exception : public std::exception {
     std::string file_;
     long line_ = 0;
     int field_ = 0;
+    std::string context_;
     std::string full_;
 };
 
@@ -72,8 +81,22 @@ TESMO_EXCEPTION(EStepNotMultiple, EStepError);
 
 TESMO_EXCEPTION(EInvalidParFile, Exception);
 
-// Floating-point faults of the equations, detected through the IEEE flags.
-TESMO_EXCEPTION(EMathError, Exception);
+// Floating-point faults of the equations, detected through the IEEE flags. The time of the
+// evaluation that raised one, where a run knows it, travels with it.
+class EMathError : public Exception {
+  public:
+    using Exception::Exception;
+    bool HasEvaluationTime() const noexcept { return hasTime_; }
+    double EvaluationTime() const noexcept { return time_; }
+    void SetEvaluationTime(double time) noexcept {
+        time_ = time;
+        hasTime_ = true;
+    }
+
+  private:
+    double time_ = 0.0;
+    bool hasTime_ = false;
+};
 
 class EZeroDivide : public EMathError {
   public:
@@ -99,6 +122,12 @@ inline constexpr const char* kAccessDenied = "Access denied";
 inline constexpr const char* kFileNotOpen = "File not open";
 inline constexpr const char* kDiskFull = "Disk full";
 inline constexpr const char* kInvalidNumericInput = "Invalid numeric input";
+inline constexpr const char* kMissingValue = "Missing value";
+inline constexpr const char* kExtraValue = "Extra value";
+inline constexpr const char* kNoDriverData = "Driver file has no data rows";
+
+// A driver file that does not exist ("File not found"), which the programs announce first.
+TESMO_EXCEPTION(EMissingDriverFile, EInOutError);
 
 // A typed text that is not a number ("'abc' is not a valid floating point value").
 TESMO_EXCEPTION(EConvertError, Exception);

@@ -2,7 +2,7 @@
 
 namespace tesmo {
 
-const LocatedStates& LocateStates(const Model& /*m*/) {
+const LocatedStates& LocateStates() {
     return kLocatedStates;
 }
 

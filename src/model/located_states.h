@@ -8,8 +8,6 @@
 
 namespace tesmo {
 
-class Model;
-
 // The cumulative totals that the yearly reset clears, in the order it clears them, each with
 // its working copy. RfT, RwT, RrT and qUnT are not among them.
 struct ResetTotal {
@@ -59,6 +57,6 @@ inline constexpr LocatedStates kLocatedStates = [] {
 }();
 
 // The same for every model: the indices are fixed when the program is built.
-const LocatedStates& LocateStates(const Model& m);
+const LocatedStates& LocateStates();
 
 }  // namespace tesmo

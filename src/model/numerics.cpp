@@ -61,13 +61,7 @@ double ArcCos(double x) {
     return std::atan2(std::sqrt(1.0 - x * x), x);
 }
 
-void ClearFaults() noexcept {
-    std::feclearexcept(FE_ALL_EXCEPT);
-}
-
-void RaiseOnFault() {
-    const int raised = std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
-    if (raised == 0) return;
+void ThrowFault(int raised) {
     if (raised & FE_DIVBYZERO) throw EZeroDivide();
     if (raised & FE_INVALID) throw EInvalidOp();
     throw EOverflow();

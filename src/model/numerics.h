@@ -33,11 +33,50 @@ int64_t Round(double x);
 // The angle whose cosine is x, as the two-argument arc tangent of sqrt(1 - x^2) and x.
 double ArcCos(double x);
 
-// Clears the division-by-zero, invalid, overflow, underflow and inexact flags.
-void ClearFaults() noexcept;
+// The flags that fail an evaluation. Underflow and inexact pass: nothing tests them.
+inline constexpr int kFaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+
+#if defined(__x86_64__) && defined(__SSE2_MATH__)
+// The fault flags set, from the x87 status word and the MXCSR, whose flag bits are those of
+// <cfenv> on x86-64: what fetestexcept(kFaultFlags) gives, without a call into the library.
+inline int RaisedFaults() noexcept {
+    unsigned short status = 0;
+    unsigned csr = 0;
+    asm volatile("fnstsw %0\n\tstmxcsr %1" : "=m"(status), "=m"(csr) : : "memory");
+    return static_cast<int>((status | csr) & kFaultFlags);
+}
+
+// Clears the fault flags. Reading the two registers is cheap and writing them is not, and an
+// evaluation starts with them clear nearly always (the inexact flag, set by almost every
+// operation, is never tested and may stay), so each is written only when a fault flag is set:
+// fnclex for the x87 unit, the MXCSR with its six flag bits cleared for the SSE unit. Every
+// evaluation of the equations starts with this.
+inline void ClearFaults() noexcept {
+    unsigned short status = 0;
+    unsigned csr = 0;
+    asm volatile("fnstsw %0\n\tstmxcsr %1" : "=m"(status), "=m"(csr) : : "memory");
+    if ((status & kFaultFlags) != 0) asm volatile("fnclex" : : : "memory");
+    if ((csr & kFaultFlags) != 0) {
+        csr &= ~static_cast<unsigned>(FE_ALL_EXCEPT);
+        asm volatile("ldmxcsr %0" : : "m"(csr) : "memory");
+    }
+}
+#else
+inline int RaisedFaults() noexcept {
+    return std::fetestexcept(kFaultFlags);
+}
+inline void ClearFaults() noexcept {
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+#endif
+
+// Throws EZeroDivide, EInvalidOp or EOverflow for the flags given (in that precedence).
+[[noreturn]] void ThrowFault(int raised);
 
 // Throws EZeroDivide, EInvalidOp or EOverflow (in that precedence) when the flag is set.
-void RaiseOnFault();
+inline void RaiseOnFault() {
+    if (const int raised = RaisedFaults(); raised != 0) ThrowFault(raised);
+}
 
 // Makes every store into each object, and every operation that fed it, happen before the flag
 // test that follows, and every later read of it happen after. Without this the compiler could
@@ -66,7 +105,7 @@ inline void RaiseOnDoubleFaultAfter(const T&... settled) {
     unsigned csr = 0;
     asm volatile("stmxcsr %0" : "=m"(csr) : : "memory");
     // The MXCSR flag bits are those of <cfenv> on x86-64.
-    if ((csr & (FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW)) != 0) RaiseOnFault();
+    if ((csr & kFaultFlags) != 0) RaiseOnFault();
 #else
     RaiseOnFault();
 #endif

@@ -19,7 +19,7 @@ int Find(const Entries& entries, std::string_view symbol) {
 
 }  // namespace
 
-int OutputColumn(std::string_view symbol) {
+int OutputColumnOf(std::string_view symbol) {
     if (const int k = Find(DriverCatalogue(), symbol); k >= 0) return DriverColumn(k + 1);
     if (const int k = Find(StateCatalogue(), symbol); k >= 0) return StateColumn(k + 1);
     if (const int k = Find(ProcessCatalogue(), symbol); k >= 0)

@@ -29,6 +29,6 @@ constexpr int ProcessColumn(int p) {
 // Column of the driver, state or named process whose symbol is `symbol` (case-sensitive;
 // symbols are unique across the tables). Raises Exception "No output column has the symbol
 // <symbol>" for any other text, the derivative symbols (dCfdt) and parameters included.
-int OutputColumn(std::string_view symbol);
+int OutputColumnOf(std::string_view symbol);
 
 }  // namespace tesmo

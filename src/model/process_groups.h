@@ -8,7 +8,7 @@
 
 namespace tesmo {
 
-class Model;
+struct EvalContext;
 
 // Mean air temperature, wood totals, leaf area and C:N ratios; soil water, canopy water
 // conductance, evapotranspiration, drainage and discharge; dissolved, sorbed and leached
@@ -33,9 +33,9 @@ void SoilAndTotals(const Inputs& v, Processes& p);
 
 // The once-per-discrete-step update of the day counter, degree days, end-of-season leaf area,
 // senescence days, snowpack and root-zone water and the cumulative totals that the integrator
-// does not carry. Sets the rain, snow, interception and snowmelt processes and m.YearRollover,
-// writes into `states`, and uses `d` as scratch for its increments.
-void DiscreteUpdate(Model& m, statearray& states, double time, Inputs& v, Processes& p,
+// does not carry. Sets the rain, snow, interception and snowmelt processes and
+// ctx.YearRollover, writes into `states`, and uses `d` as scratch for its increments.
+void DiscreteUpdate(EvalContext& ctx, statearray& states, double time, Inputs& v, Processes& p,
                     Derivatives& d);
 
 }  // namespace tesmo

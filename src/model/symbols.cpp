@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "model/catalogue.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 
 namespace tesmo {
 
@@ -19,7 +19,8 @@ int Search(const Table& table, int first, int last, std::string_view symbol) {
 }
 }  // namespace
 
-int GetArrayIndex(const Model& m, TVarType kind, std::string_view symbol) {
+int GetArrayIndex(TVarType kind, std::string_view symbol) {
+    const Catalogue& m = TheCatalogue();
     const TModelDef& def = m.ModelDef;
     int result = 0;
     switch (kind) {
@@ -42,11 +43,15 @@ int GetArrayIndex(const Model& m, TVarType kind, std::string_view symbol) {
     return result;
 }
 
-int ParCount(const Model& m, int p) {
+int ParCount(const Catalogue& m, int p) {
     int count = 0;
     for (int i = m.ModelDef.NumStates + 1; i <= p - 1; ++i)
         count += m.proc[i].NumParams;
     return count;
+}
+
+int ParCount(int p) {
+    return ParCount(TheCatalogue(), p);
 }
 
 }  // namespace tesmo

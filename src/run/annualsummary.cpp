@@ -87,13 +87,13 @@ double RunningMean(double mean, double v, long count) {
 
 }  // namespace
 
-AnnualSummary SummariseOutputFile(const Model& /*m*/, const std::string& path) {
+AnnualSummary SummariseOutputFile(const std::string& path) {
     AnnualSummary summary;
     summary.columns = SummaryColumns();
     const std::size_t ncol = summary.columns.size();
     std::vector<int> where(ncol);
     for (std::size_t k = 0; k < ncol; ++k)
-        where[k] = OutputColumn(summary.columns[k].symbol);
+        where[k] = OutputColumnOf(summary.columns[k].symbol);
     const int jdayCol = StateColumn(st::Jday);
     const std::size_t fields = kOutputColumns;
 

@@ -9,8 +9,6 @@
 
 namespace tesmo {
 
-class Model;
-
 // How a figure is drawn from the year's rows.
 enum class SummaryKind { YearEnd, Maximum, Mean };
 
@@ -42,10 +40,10 @@ struct AnnualSummary {
 const std::vector<SummaryColumn>& SummaryColumns();
 
 // Reads the output file at `path` row by row (memory does not grow with its length) and
-// summarises it by model year. Columns are found by their symbols (OutputColumn); `m` is not
-// read. Raises EInOutError naming the file (and the line, for a row that is short, too long
-// or holds something that is not a number).
-AnnualSummary SummariseOutputFile(const Model& m, const std::string& path);
+// summarises it by model year. Columns are found by their symbols (OutputColumnOf). Raises
+// EInOutError naming the file (and the line, for a row that is short, too long or holds
+// something that is not a number).
+AnnualSummary SummariseOutputFile(const std::string& path);
 
 // The summary as an aligned text table with a heading of titles and units; lines end in "\n".
 std::string FormatSummaryTable(const AnnualSummary& summary);

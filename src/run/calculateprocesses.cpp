@@ -1,28 +1,21 @@
 #include "run/calculateprocesses.h"
 
-#include "fileio/driverfile.h"
+#include "fileio/drivercursor.h"
 #include "model/equations.h"
-#include "model/exceptions.h"
-#include "model/model.h"
+#include "model/fpenv.h"
 
 namespace tesmo {
 
-void CalculateProcesses(Model& m, const std::string& driverFileName) {
-    if (!OpenDriverFile(m, driverFileName, m.ModelDef.NumDrivers, m.drive, false)) {
-        EInOutError error(kFileNotFound);
-        error.SetLocation(driverFileName, 0);
-        throw error;
-    }
-    try {
-        m.PrevDriverTime = 0;
-        m.NextDriverTime = 0;
-        GetCurrentDrivers(m, m.drive, m.CalcTime);
-    } catch (...) {
-        m.DriverFile.CloseQuietly();
-        throw;
-    }
-    CloseDriverFile(m);
-    ProcessCalcs(m, m.drive, m.par, m.stat, m.CalcTime, m.proc, false);
+void CalculateProcesses(const DriverSeries& drivers, const RunSpec& spec, double time,
+                        const ParameterTable& par, statearray& stat, DriverTable& drive,
+                        ProcessTable& proc) {
+    const StandardFloatingPoint environment;
+    DriverCursor cursor(drivers);
+    cursor.Get(drive, time, spec.StopTime);
+    EvalContext ctx;
+    ctx.StartTime = spec.StartTime;
+    ctx.DiscreteStep = spec.RunOptions.DiscreteStep;
+    ProcessCalcs(ctx, drive, par, stat, time, proc, false);
 }
 
 }  // namespace tesmo

@@ -1,17 +1,20 @@
-// The process calculation outside a run: all processes once at m.CalcTime from the drivers of
-// the driver file at that time, as the parameter editor shows them.
+// The process calculation outside a run: all processes once at one time, from the drivers of a
+// driver series at that time, as the parameter editor shows them.
 #pragma once
 
-#include <string>
+#include "fileio/driverseries.h"
+#include "model/types.h"
+#include "run/runspec.h"
 
 namespace tesmo {
 
-class Model;
-
-// Opens the driver file, rewinds the reader, reads the drivers at m.CalcTime into m.drive,
-// closes the file and evaluates the processes once on the model's tables, without the
-// discrete update. A driver file that does not exist has been reported through m.Messages()
-// by the time the EInOutError "File not found" is raised; the file is closed on every way out.
-void CalculateProcesses(Model& m, const std::string& driverFileName);
+// Reads the drivers at `time` from the series (from its first row, as a run starts) into
+// `drive` and evaluates the processes once into `proc`, without the discrete update, with the
+// yearly reset when `time` is the run's start time. Like every evaluation it stores the reset
+// and the clamp of negative pools in `stat`. spec.StopTime bounds the driver search as in a run.
+// Sets the floating-point environment of a run for the call.
+void CalculateProcesses(const DriverSeries& drivers, const RunSpec& spec, double time,
+                        const ParameterTable& par, statearray& stat, DriverTable& drive,
+                        ProcessTable& proc);
 
 }  // namespace tesmo

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "model/numerics.h"
 
 namespace tesmo {
@@ -31,9 +30,9 @@ constexpr StepMessages kDiscreteMessages{
     "Discrete time step must be a multiple of integrator time step. Discrete time step changed "
     "to current integrator time step. "};
 
-void CheckStep(const Model& m, double& step, const StepMessages& text) {
-    const double timeStep = m.RunOptions.TimeStep;
-    const double runLength = m.StopTime - m.StartTime;
+void CheckStep(const RunSpec& spec, double& step, const StepMessages& text) {
+    const double timeStep = spec.RunOptions.TimeStep;
+    const double runLength = spec.StopTime - spec.StartTime;
     if (step < timeStep) {
         step = timeStep;
         throw EStepTooSmall(text.tooSmall);
@@ -53,16 +52,17 @@ void CheckStep(const Model& m, double& step, const StepMessages& text) {
 
 }  // namespace
 
-void CheckOutputStep(const Model& m, double& step) {
-    CheckStep(m, step, kOutputMessages);
+void CheckOutputStep(const RunSpec& spec, double& step) {
+    CheckStep(spec, step, kOutputMessages);
 }
 
-void CheckDiscreteStep(const Model& m, double& step) {
-    CheckStep(m, step, kDiscreteMessages);
+void CheckDiscreteStep(const RunSpec& spec, double& step) {
+    CheckStep(spec, step, kDiscreteMessages);
 }
 
-void CheckOutputOffset(const Model& m, double offset) {
-    if (offset > m.StopTime) throw Exception("Output offset is greater than simulation length. ");
+void CheckOutputOffset(const RunSpec& spec, double offset) {
+    if (offset > spec.StopTime)
+        throw Exception("Output offset is greater than simulation length. ");
 }
 
 }  // namespace tesmo

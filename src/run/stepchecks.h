@@ -3,19 +3,19 @@
 // check with a warning and the corrected value; the command line refuses the value.
 #pragma once
 
-namespace tesmo {
+#include "run/runspec.h"
 
-class Model;
+namespace tesmo {
 
 // Each check tests, in this order, and stops at the first failure:
 //  1. step < TimeStep: step := TimeStep, EStepTooSmall;
 //  2. step > StopTime - StartTime: step := that run length, EStepTooLarge;
 //  3. step not a whole multiple of TimeStep (within 1e-8): step := TimeStep, EStepNotMultiple.
-// TimeStep comes from m.RunOptions. The messages end with a blank.
-void CheckOutputStep(const Model& m, double& step);
-void CheckDiscreteStep(const Model& m, double& step);
+// TimeStep comes from spec.RunOptions. The messages end with a blank.
+void CheckOutputStep(const RunSpec& spec, double& step);
+void CheckDiscreteStep(const RunSpec& spec, double& step);
 
 // Raises Exception "Output offset is greater than simulation length. " when offset > StopTime.
-void CheckOutputOffset(const Model& m, double offset);
+void CheckOutputOffset(const RunSpec& spec, double offset);
 
 }  // namespace tesmo

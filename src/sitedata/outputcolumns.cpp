@@ -18,9 +18,9 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-const std::vector<OutputColumn>& OutputColumns() {
-    static const std::vector<OutputColumn> columns = [] {
-        std::vector<OutputColumn> c;
+const std::vector<CatalogueColumn>& CatalogueColumns() {
+    static const std::vector<CatalogueColumn> columns = [] {
+        std::vector<CatalogueColumn> c;
         for (const VariableEntry& e : DriverCatalogue())
             c.push_back({e.symbol, e.name, e.units, ColumnKind::Driver});
         for (const VariableEntry& e : StateCatalogue())
@@ -33,7 +33,7 @@ const std::vector<OutputColumn>& OutputColumns() {
 }
 
 std::optional<std::size_t> FindOutputColumn(std::string_view symbol, bool ignoreCase) {
-    const std::vector<OutputColumn>& columns = OutputColumns();
+    const std::vector<CatalogueColumn>& columns = CatalogueColumns();
     for (std::size_t k = 0; k < columns.size(); ++k) {
         if (ignoreCase ? SameIgnoringCase(columns[k].symbol, symbol)
                        : columns[k].symbol == symbol) {
@@ -53,7 +53,7 @@ double ModelQuantity::ValueIn(const double* row) const {
 
 std::optional<ModelQuantity> FindModelQuantity(std::string_view symbol) {
     if (const auto k = FindOutputColumn(symbol, true)) {
-        const OutputColumn& c = OutputColumns()[*k];
+        const CatalogueColumn& c = CatalogueColumns()[*k];
         return ModelQuantity{
             std::string(c.symbol), std::string(c.name), std::string(c.units), {{*k, 1.0}}};
     }

@@ -11,7 +11,7 @@ namespace tesmo {
 
 enum class ColumnKind { Driver, State, Process };
 
-struct OutputColumn {
+struct CatalogueColumn {
     std::string_view symbol;
     std::string_view name;
     std::string_view units;
@@ -19,7 +19,7 @@ struct OutputColumn {
 };
 
 // The 226 value columns; a row's value k (0-based) belongs to column k.
-const std::vector<OutputColumn>& OutputColumns();
+const std::vector<CatalogueColumn>& CatalogueColumns();
 
 // The 0-based column of a symbol, compared exactly or ignoring letter case (symbols are
 // unique either way); nullopt when no column has it.

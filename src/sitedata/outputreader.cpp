@@ -26,7 +26,7 @@ std::string_view Trimmed(std::string_view text) {
 // The names line must be this model's: a driver file or another table read by position would
 // otherwise pass as numbers.
 void CheckNames(const std::string& path, const std::string& line) {
-    const std::vector<OutputColumn>& columns = OutputColumns();
+    const std::vector<CatalogueColumn>& columns = CatalogueColumns();
     const std::size_t fields = columns.size() + 1;
     auto name = [&](std::size_t k) {
         const std::size_t at = k * kFieldColumns;
@@ -57,7 +57,7 @@ void CheckNames(const std::string& path, const std::string& line) {
 
 long ReadOutputRows(const std::string& path,
                     const std::function<void(double time, const double* values)>& row) {
-    const std::size_t fields = OutputColumns().size() + 1;
+    const std::size_t fields = CatalogueColumns().size() + 1;
     TextFile file;
     file.OpenRead(path);
     if (file.Eof()) FailAt(path, 0, 0, "The output file is empty");

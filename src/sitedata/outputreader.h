@@ -8,7 +8,7 @@
 namespace tesmo {
 
 // Calls `row` for every data row of the output file at `path`, in file order, with the row's
-// time and its 226 values (drivers, states, named processes; see OutputColumns()). Rows are
+// time and its 226 values (drivers, states, named processes; see CatalogueColumns()). Rows are
 // read one at a time, so memory does not grow with the file. Blank lines are skipped.
 // Raises EInOutError for a file that cannot be read, and ESiteDataError, naming the file and
 // line, for a header that is not this model's or a row that does not hold exactly its 227

@@ -86,7 +86,7 @@ void TFmAbout::BuildControls() {
 }
 
 void TFmAbout::FormShow() {
-    const TModelDef& def = app_.model().ModelDef;
+    const TModelDef& def = app_.session().ModelDef;
     LblModel->setText(QString::fromStdString(def.ModelName));
     LblVersion->setText(QStringLiteral("Version ") + QString::fromStdString(def.Version));
 }

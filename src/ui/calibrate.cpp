@@ -10,9 +10,9 @@
 #include <algorithm>
 
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "model/symbols.h"
 #include "ui/desktopapp.h"
+#include "ui/desktopsession.h"
 #include "ui/display.h"
 #include "ui/errorhandler.h"
 #include "ui/exitwatch.h"
@@ -149,7 +149,7 @@ void TCalibratePanel::lblParClick(QLabel* sender) {
     const int k = SlotOf(sender);
     chooser->Slot = k;
     if (k >= 1 && k <= kSlots && display_.SlotAssigned[static_cast<std::size_t>(k - 1)]) {
-        const int idx = GetArrayIndex(app_.model(), vtParameter, sender->text().toStdString());
+        const int idx = GetArrayIndex(vtParameter, sender->text().toStdString());
         chooser->SelectIndex(idx - 1);
     }
     chooser->exec();
@@ -158,8 +158,8 @@ void TCalibratePanel::lblParClick(QLabel* sender) {
 void TCalibratePanel::meParExit(QLineEdit* sender) {
     const int k = SlotOf(sender);
     if (k < 1 || k > kSlots || !SlotHasParameter(k)) return;
-    Model& m = app_.model();
-    const int idx = GetArrayIndex(m, vtParameter, Label(k)->text().toStdString());
+    DesktopSession& m = app_.session();
+    const int idx = GetArrayIndex(vtParameter, Label(k)->text().toStdString());
     if (sender->isModified()) {
         double value = 0.0;
         try {
@@ -181,10 +181,10 @@ void TCalibratePanel::meParExit(QLineEdit* sender) {
 }
 
 void TCalibratePanel::refreshMeParCalibrate() {
-    const Model& m = app_.model();
+    const DesktopSession& m = app_.session();
     for (int k = 1; k <= kSlots; ++k) {
         if (!SlotHasParameter(k)) continue;
-        const int idx = GetArrayIndex(m, vtParameter, Label(k)->text().toStdString());
+        const int idx = GetArrayIndex(vtParameter, Label(k)->text().toStdString());
         Field(k)->setText(ShowNumber(m.par[idx].value));
     }
 }

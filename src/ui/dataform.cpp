@@ -11,10 +11,10 @@
 #include <algorithm>
 
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "ui/cellgrid.h"
 #include "ui/dataformgrid.h"
 #include "ui/desktopapp.h"
+#include "ui/desktopsession.h"
 #include "ui/errorhandler.h"
 #include "ui/localenumbers.h"
 #include "ui/mainform.h"
@@ -95,7 +95,7 @@ TDataForm::TDataForm(DesktopApp& app) : QDialog(nullptr), app_(app) {
     connect(BtnCancel, &QPushButton::clicked, this, &TDataForm::reject);
 
     // The check boxes belong to the state rows from the start.
-    AdvStringGrid1->setRowCount(app_.model().ModelDef.NumStates);
+    AdvStringGrid1->setRowCount(app_.session().ModelDef.NumStates);
     AddCheckBoxes();
 }
 
@@ -123,7 +123,7 @@ void TDataForm::SetCheckBox(int row, int column, bool state) {
 }
 
 void TDataForm::AddCheckBoxes() {
-    const int states = std::min(app_.model().ModelDef.NumStates, AdvStringGrid1->rowCount());
+    const int states = std::min(app_.session().ModelDef.NumStates, AdvStringGrid1->rowCount());
     for (int row = 0; row < states; ++row) {
         if (!HasCheckBox(row, kHoldConstant)) SetCheckBox(row, kHoldConstant, false);
         if (!HasCheckBox(row, kReset)) SetCheckBox(row, kReset, false);
@@ -146,7 +146,7 @@ int TDataForm::ShowStates() {
 }
 
 void TDataForm::FillStates() {
-    Model& m = app_.model();
+    DesktopSession& m = app_.session();
     snapshot_ = m.stat;
     setWindowTitle(QStringLiteral("State Variables"));
     showingProcesses_ = false;
@@ -188,7 +188,7 @@ void TDataForm::FillStates() {
 }
 
 void TDataForm::ShowProcess(QWidget* over) {
-    Model& m = app_.model();
+    DesktopSession& m = app_.session();
     snapshot_ = m.stat;
     setWindowTitle(QStringLiteral("Process Variables"));
     showingProcesses_ = true;
@@ -224,7 +224,7 @@ void TDataForm::ShowProcess(QWidget* over) {
 }
 
 void TDataForm::UpdateProcess() {
-    const Model& m = app_.model();
+    const DesktopSession& m = app_.session();
     for (int r = 1; r <= m.ModelDef.NumProcesses; ++r) {
         const Tprocessvariable& p = m.proc[r];
         const int row = r - 1;
@@ -254,7 +254,7 @@ void TDataForm::AutoSize(int extraTextHeight) {
 }
 
 void TDataForm::SaveStates() {
-    Model& m = app_.model();
+    DesktopSession& m = app_.session();
     CellGrid* grid = AdvStringGrid1;
     grid->CommitOpenEditor();
     for (int i = 1; i <= m.ModelDef.NumStates; ++i) {
@@ -283,12 +283,12 @@ void TDataForm::ClearGrid() {
 void TDataForm::BtnOKClick() {
     SaveStates();
     ClearGrid();
-    app_.model().ParamsModified = true;
+    app_.session().ParamsModified = true;
     if (app_.MainForm) app_.MainForm->OutputCurrent = false;
 }
 
 void TDataForm::BtnCancelClick() {
-    app_.model().stat = snapshot_;
+    app_.session().stat = snapshot_;
     ClearGrid();
 }
 
@@ -313,7 +313,7 @@ Qt::Alignment TDataForm::AdvStringGrid1GetAlignment(int column) const {
 }
 
 void TDataForm::AdvStringGrid1CheckBoxClick(int row, int column, bool state) {
-    Model& m = app_.model();
+    DesktopSession& m = app_.session();
     const int i = row + 1;
     if (i < 1 || i > m.ModelDef.NumStates) return;
     if (column == kHoldConstant) m.stat[i].HoldConstant = state;

@@ -22,7 +22,7 @@ namespace tesmo {
 DesktopApp::DesktopApp(std::unique_ptr<IUiMessages> messages) : messages_(std::move(messages)) {
     // The title decides the main window's interactive mode, so it comes first.
     QCoreApplication::setApplicationName(QStringLiteral("Tesmo"));
-    model_.SetMessages(messages_.get());
+    session_.SetMessages(messages_.get());
     if (auto* app = TesmoApplication::Instance()) app->SetMessages(messages_.get());
     CreateWindows();
 }
@@ -33,7 +33,7 @@ DesktopApp::~DesktopApp() {
 }
 
 // The start-up order. The main window fills the times while it is created, and the options
-// dialog reads the model's time unit, so these two come first.
+// dialog reads the time unit, so these two come first.
 void DesktopApp::CreateWindows() {
     MainForm = std::make_unique<TMainForm>(*this);
     FmOptions = std::make_unique<TFmOptions>(*this);

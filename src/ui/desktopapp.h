@@ -1,12 +1,13 @@
-// The desktop program's one application object: it owns the model, the message service and
-// every window, and creates the windows once, in the start-up order, the main window first.
-// The program and every window test make one; windows reach each other through it.
+// The desktop program's one application object: it owns the session (what the windows share),
+// the message service and every window, and creates the windows once, in the start-up order, the
+// main window first. The program and every window test make one; windows reach each other through
+// it.
 #pragma once
 
 #include <QDialog>
 #include <memory>
 
-#include "model/model.h"
+#include "ui/desktopsession.h"
 #include "ui/outputdisplay.h"
 #include "ui/uimessages.h"
 
@@ -22,18 +23,18 @@ class TFmProgress;
 
 class DesktopApp {
     // Declared before the windows so that they outlive them.
-    Model model_;
+    DesktopSession session_;
     std::unique_ptr<IUiMessages> messages_;
 
   public:
-    // Sets the application title, connects the message service to the model and to the
+    // Sets the application title, connects the message service to the session and to the
     // global error handler, then creates the windows.
     explicit DesktopApp(std::unique_ptr<IUiMessages> messages);
     ~DesktopApp();
     DesktopApp(const DesktopApp&) = delete;
     DesktopApp& operator=(const DesktopApp&) = delete;
 
-    Model& model() { return model_; }
+    DesktopSession& session() { return session_; }
     IUiMessages& Messages() { return *messages_; }
 
     // The windows, in start-up order. A window that does not exist yet in this program stays

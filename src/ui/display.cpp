@@ -52,7 +52,7 @@ TFmDisplayData* DisplayOf(DesktopApp& app) {
 }
 
 TFmDisplayData::TFmDisplayData(DesktopApp& app)
-    : QDialog(nullptr), app_(app), table_(OutputTable::ForModel(app.model())) {
+    : QDialog(nullptr), app_(app), table_(OutputTable::ForModel(TheCatalogue())) {
     setObjectName(QStringLiteral("FmDisplayData"));
     setWindowTitle(QStringLiteral("Model Output Display"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -74,7 +74,7 @@ TFmDisplayData::TFmDisplayData(DesktopApp& app)
 TFmDisplayData::~TFmDisplayData() = default;
 
 void TFmDisplayData::BuildControls() {
-    ChOutput = new OutputChart(QString::fromStdString(app_.model().ModelDef.ModelName), this);
+    ChOutput = new OutputChart(QString::fromStdString(app_.session().ModelDef.ModelName), this);
     ChOutput->setObjectName(QStringLiteral("ChOutput"));
     pnCalibrate = new TCalibratePanel(app_, *this, ChOutput);
     AfterUpdateChart = [this] { pnCalibrate->refreshMeParCalibrate(); };
@@ -335,7 +335,7 @@ void TFmDisplayData::LoadOutputTable() {
     WaitCursor wait;
     tableModel_->BeginReload();
     try {
-        ReadOutputTable(app_.model(), OutputFileName, table_);
+        ReadOutputTable(TheCatalogue(), OutputFileName, table_);
     } catch (...) {
         tableModel_->EndReload();
         throw;

@@ -86,12 +86,10 @@ TMainForm::TMainForm(DesktopApp& app) : app_(app) {
 
     // FormCreate.
     initialDir_ = QDir::currentPath().toStdString();
-    Model& m = app_.model();
+    DesktopSession& m = app_.session();
     m.StartTime = TextToFloat(MEStartTime->text());
     m.StopTime = TextToFloat(MEStopTime->text());
     m.CalcTime = m.StartTime;
-    m.NextDriverRow = m.drive;
-    m.PrevDriverRow = m.drive;
     setWindowTitle(QString::fromStdString(m.ModelDef.ModelName));
     Interactive = IsInteractiveTitle(QCoreApplication::applicationName());
 
@@ -318,7 +316,7 @@ void TMainForm::ConnectWindows() {
 }
 
 void TMainForm::UpdateMainForm() {
-    Model& m = app_.model();
+    DesktopSession& m = app_.session();
     if (!RunReady) {
         ParamBox->setText(QString::fromStdString(ParamFileName));
         if (!ParamFileName.empty()) MISaveParam->setEnabled(true);
@@ -334,12 +332,9 @@ void TMainForm::UpdateMainForm() {
     const bool views = OutputCurrent && app_.FmDisplayData != nullptr;
     MIChart->setEnabled(views);
     MITable->setEnabled(views);
-    if (OutputCurrent) {
-        m.PrevDriverTime = 0.0;
-        m.NextDriverTime = 0.0;
-    } else {
-        PresentBox->setText(QStringLiteral("0"));
-    }
+    // Every run and calculation reads its drivers from the first row, so nothing of the
+    // driver reading needs resetting here.
+    if (!OutputCurrent) PresentBox->setText(QStringLiteral("0"));
     if (focusWidget() == ParamBox) DummyChart->setFocus();
     if (m.RunOptions.NormalRun) {
         MINormalRun->setChecked(true);
@@ -350,7 +345,7 @@ void TMainForm::UpdateMainForm() {
 
 void TMainForm::MEStartTimeExit() {
     if (MEStartTime->text().isEmpty() || !MEStartTime->isModified()) return;
-    app_.model().StartTime = TextToFloat(MEStartTime->text());
+    app_.session().StartTime = TextToFloat(MEStartTime->text());
     MEStartTime->setModified(false);
     RunReady = false;
     OutputCurrent = false;
@@ -359,7 +354,7 @@ void TMainForm::MEStartTimeExit() {
 
 void TMainForm::MEStopTimeExit() {
     if (MEStopTime->text().isEmpty() || !MEStopTime->isModified()) return;
-    app_.model().StopTime = TextToFloat(MEStopTime->text());
+    app_.session().StopTime = TextToFloat(MEStopTime->text());
     MEStopTime->setModified(false);
     RunReady = false;
     OutputCurrent = false;
@@ -433,7 +428,7 @@ void TMainForm::MIAboutClick() {
 }
 
 void TMainForm::MIAtTimeClick() {
-    Model& m = app_.model();
+    DesktopSession& m = app_.session();
     const auto answer = app_.Messages().InputBox(
         "Steady State Time",
         "Enter the time from the driver file at which to calculate a steady state.",

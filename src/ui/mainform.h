@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -16,6 +17,8 @@ class QMenu;
 class QPushButton;
 
 namespace tesmo {
+
+class RunFeedback;
 
 class DesktopApp;
 class GradientBackground;
@@ -134,6 +137,8 @@ class TMainForm : public QMainWindow {
     void Handle(const std::function<void()>& handler);
     void RunInteractive();
     void EndRunWindows();
+    // One run of the session's values into the output file; its failure, if any.
+    std::exception_ptr RunOnce(RunFeedback* feedback);
     bool ReadParamFileKeepingValues(const std::string& fileName);
     void WriteParamFileNamed(const std::string& fileName);
 

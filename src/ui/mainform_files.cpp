@@ -24,28 +24,23 @@ bool FileExists(const std::string& name) {
 // Reads into copies of the tables and takes them only when the whole file was read, so that a
 // damaged file leaves the current values as they were.
 bool TMainForm::ReadParamFileKeepingValues(const std::string& fileName) {
-    Model& m = app_.model();
+    DesktopSession& m = app_.session();
     ParameterTable par = m.par;
     statearray stat = m.stat;
     double residual = Residual;
-    const bool modified = m.ParamsModified;
-    try {
-        ReadParamFile(m, fileName, m.ModelDef.NumParameters, par, m.ModelDef.NumStates, stat,
-                      residual);
-    } catch (...) {
-        m.ParamsModified = modified;
-        throw;
-    }
+    ReadParamFile(fileName, m.ModelDef.NumParameters, par, m.ModelDef.NumStates, stat, residual);
     m.par = par;
     m.stat = stat;
     Residual = residual;
+    m.ParamsModified = false;
     return true;
 }
 
 void TMainForm::WriteParamFileNamed(const std::string& fileName) {
-    Model& m = app_.model();
-    WriteParamFile(m, fileName, m.ModelDef.NumParameters, m.par, m.ModelDef.NumStates, m.stat,
+    DesktopSession& m = app_.session();
+    WriteParamFile(fileName, m.ModelDef.NumParameters, m.par, m.ModelDef.NumStates, m.stat,
                    Residual);
+    m.ParamsModified = false;
 }
 
 void TMainForm::ChooseParamFile(QObject* sender) {
@@ -87,7 +82,7 @@ void TMainForm::ChooseParamFile(QObject* sender) {
 }
 
 void TMainForm::ChooseDriver(QObject* sender) {
-    Model& m = app_.model();
+    DesktopSession& m = app_.session();
     const std::string old = DriverFileName;
     if (sender == DriverBox) {
         DriverFileName = DriverBox->text().toStdString();
@@ -101,12 +96,11 @@ void TMainForm::ChooseDriver(QObject* sender) {
             for (int i = 1; i <= n; ++i)
                 m.drive[i].value = 0.0;
             try {
-                OpenDriverFile(m, DriverFileName, n, m.drive, true);
-                WriteDriverFile(m, m.PresentTime, n, m.drive);
-                CloseDriverFile(m);
+                DriverFileWriter writer(DriverFileName);
+                writer.WriteRow(m.PresentTime, m.drive);
+                writer.Close();
             } catch (...) {
                 // A driver file that could not be made is not taken as the current one.
-                m.DriverFile.CloseQuietly();
                 DriverFileName = old;
                 DriverBox->setText(QString::fromStdString(DriverFileName));
                 throw;
@@ -154,7 +148,7 @@ void TMainForm::MISaveAsParamClick() {
 }
 
 void TMainForm::MIExitClick() {
-    if (app_.model().ParamsModified) {
+    if (app_.session().ParamsModified) {
         const MsgResult answer = app_.Messages().ShowMessage(
             MsgKind::Confirmation, "Save parameter file before exiting?", MsgButtons::YesNoCancel);
         if (answer == MsgResult::Cancel) return;

@@ -12,8 +12,8 @@
 #include "fileio/numtext.h"
 #include "fileio/replacefile.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "ui/desktopapp.h"
+#include "ui/desktopsession.h"
 #include "ui/errorhandler.h"
 #include "ui/filedialogs.h"
 #include "ui/mainform.h"
@@ -115,7 +115,7 @@ TFmNote::TFmNote(DesktopApp& app)
 
 TFmNote::~TFmNote() = default;
 
-std::string TFmNote::HeaderLines(const Model& m) {
+std::string TFmNote::HeaderLines(const Catalogue& m) {
     std::string names;
     std::string units;
     AppendField(names, "Time");
@@ -157,28 +157,36 @@ void TFmNote::FormActivate() {
                                                         ? QString::fromLatin1(kNoDriverFile)
                                                         : QString::fromStdString(fileName)));
 
-    std::string text = HeaderLines(app_.model());
+    std::string text = HeaderLines(TheCatalogue());
     if (!fileName.empty()) {
-        Model& m = app_.model();
-        const int n = m.ModelDef.NumDrivers;
-        double values[kDriverCapacity];
-        try {
-            // A missing file has been reported here; reading it then fails as not open.
-            OpenDriverFile(m, fileName, n, m.drive, false);
-            double time = 0.0;
-            // The rows go through the driver table, which holds the last row afterwards.
-            while (ReadDriverLine(m, time, n, m.drive)) {
-                for (int i = 1; i <= n; ++i)
-                    values[i - 1] = m.drive[i].value;
+        DesktopSession& m = app_.session();
+        DriverSeries series(m.ModelDef.NumDrivers, fileName);
+        // The rows read before a bad one are shown with its error.
+        auto showRows = [&] {
+            const int n = series.NumDrivers();
+            for (std::size_t r = 0; r < series.Rows(); ++r) {
                 text += '\n';
-                text += RowLine(time, values, n);
+                text += RowLine(series.Time(r), series.Values(r), n);
             }
-            CloseDriverFile(m);
+            // The driver table holds the last row afterwards, as when the rows passed
+            // through it.
+            if (!series.Empty()) {
+                for (int i = 1; i <= n; ++i)
+                    m.drive[i].value = series.Values(series.Rows() - 1)[i - 1];
+            }
+        };
+        try {
+            ReadDriverRows(fileName, series);
+        } catch (const EMissingDriverFile&) {
+            m.Messages().ShowMessage(MsgKind::Error, kMissingDriverFile, MsgButtons::Ok);
+            SetMemoText(text);
+            throw;
         } catch (...) {
-            m.DriverFile.CloseQuietly();
+            showRows();
             SetMemoText(text);
             throw;
         }
+        showRows();
     }
     SetMemoText(text);
 }

@@ -13,7 +13,7 @@ class QWidget;
 namespace tesmo {
 
 class DesktopApp;
-class Model;
+struct Catalogue;
 
 class TFmNote : public QDialog {
     Q_OBJECT
@@ -25,7 +25,7 @@ class TFmNote : public QDialog {
     ~TFmNote() override;
 
     // The memo's text of the model's header lines and of one data row.
-    static std::string HeaderLines(const Model& m);
+    static std::string HeaderLines(const Catalogue& m);
     static std::string RowLine(double time, const double* values, int count);
 
     // Fills the caption and the memo from the driver file now named. Runs each time the window

@@ -82,12 +82,12 @@ TFmOptions::TFmOptions(DesktopApp& app) : QDialog(nullptr), app_(app) {
     all->setSizeConstraint(QLayout::SetFixedSize);
 
     // The unit labels need the model's time unit, which is why the model is defined first.
-    const QString unit = QString::fromStdString(app_.model().ModelDef.TimeUnit);
+    const QString unit = QString::fromStdString(app_.session().ModelDef.TimeUnit);
     for (QLabel* l : {LblTimeUnit1, LblTimeUnit2, LblTimeUnit4, LblTimeUnit5})
         l->setText(unit);
     LblTimeUnit3->setText(unit + QStringLiteral(", beginning on ") + unit);
 
-    defaults_ = app_.model().RunOptions;
+    defaults_ = app_.session().RunOptions;
     opening_ = defaults_;
     ConnectHandlers();
 }

@@ -33,7 +33,7 @@ std::string Then(const std::string& message, const std::string& next) {
 }  // namespace
 
 TRunOptions& TFmOptions::Options() {
-    return app_.model().RunOptions;
+    return app_.session().RunOptions;
 }
 
 void TFmOptions::Warn(const std::string& text) {
@@ -226,7 +226,7 @@ void TFmOptions::EdOutputTimeStepExit() {
         try {
             double step = TextToFloat(text);
             try {
-                CheckOutputStep(app_.model(), step);
+                CheckOutputStep(app_.session().Spec(), step);
                 Options().OutputStep = step;
             } catch (const EStepError& e) {
                 Options().OutputStep = step;
@@ -247,7 +247,7 @@ void TFmOptions::EdOutputOffsetExit() {
     if (!text.isEmpty()) {
         try {
             const int offset = TextToInt(text);
-            CheckOutputOffset(app_.model(), offset);
+            CheckOutputOffset(app_.session().Spec(), offset);
             Options().OutputOffset = offset;
         } catch (const Exception& e) {
             Options().OutputOffset = Options().TimeStep;
@@ -298,7 +298,7 @@ void TFmOptions::METimeStepExit() {
     app_.MainForm->OutputCurrent = false;
     app_.MainForm->UpdateMainForm();
     try {
-        CheckOutputStep(app_.model(), Options().OutputStep);
+        CheckOutputStep(app_.session().Spec(), Options().OutputStep);
     } catch (const EStepError& e) {
         EdOutputTimeStep->setText(ShowNumber(Options().OutputStep));
         Warn(e.Message());
@@ -315,7 +315,7 @@ void TFmOptions::MEDiscreteStepExit() {
     app_.MainForm->OutputCurrent = false;
     app_.MainForm->UpdateMainForm();
     try {
-        CheckDiscreteStep(app_.model(), Options().DiscreteStep);
+        CheckDiscreteStep(app_.session().Spec(), Options().DiscreteStep);
     } catch (const EStepError& e) {
         MEDiscreteStep->setText(ShowNumber(Options().DiscreteStep));
         Warn(e.Message());

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include "model/catalogue.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "ui/outputchart.h"
 #include "ui/outputtable.h"
 
@@ -15,7 +15,7 @@ std::vector<std::string> OverviewSeries() {
     return {"Leaf Area Index", "NPP: daily", "C: total organic soil"};
 }
 
-void SaveSeriesPicture(Model& m, const std::string& outputFile,
+void SaveSeriesPicture(const Catalogue& m, const std::string& outputFile,
                        const std::vector<std::string>& series, const std::string& pngFile,
                        QSize panelSize) {
     OutputTable table = OutputTable::ForModel(m);

@@ -10,7 +10,7 @@
 
 namespace tesmo {
 
-class Model;
+struct Catalogue;
 
 // The series that show a run at a glance: leaf area, daily NPP and total soil carbon.
 std::vector<std::string> OverviewSeries();
@@ -18,7 +18,7 @@ std::vector<std::string> OverviewSeries();
 // Reads `outputFile` and writes `pngFile` (replacing it only once the picture is complete).
 // Each panel has `panelSize`. Raises Exception for a series that the file has no column for,
 // and the file errors of the output-file reader.
-void SaveSeriesPicture(Model& m, const std::string& outputFile,
+void SaveSeriesPicture(const Catalogue& m, const std::string& outputFile,
                        const std::vector<std::string>& series, const std::string& pngFile,
                        QSize panelSize = QSize(1100, 300));
 

@@ -7,7 +7,7 @@
 
 #include "fileio/numtext.h"
 #include "fileio/outputfile.h"
-#include "model/model.h"
+#include "model/catalogue.h"
 #include "model/output_columns.h"
 
 namespace tesmo {
@@ -71,7 +71,7 @@ OutputTable::OutputTable(std::vector<std::string> names, std::vector<std::string
     units_.resize(names_.size());
 }
 
-OutputTable OutputTable::ForModel(const Model& m) {
+OutputTable OutputTable::ForModel(const Catalogue& m) {
     std::vector<std::string> names{"Time"};
     std::vector<std::string> units{m.ModelDef.TimeUnit};
     for (int i = 1; i <= m.ModelDef.NumDrivers; ++i) {
@@ -120,7 +120,7 @@ int OutputTable::FindColumn(const std::string& name) const {
     return found;
 }
 
-void ReadOutputTable(Model& m, const std::string& fileName, OutputTable& table) {
+void ReadOutputTable(const Catalogue& m, const std::string& fileName, OutputTable& table) {
     table.ClearRows();
     const int numDrivers = m.ModelDef.NumDrivers;
     const int numStates = m.ModelDef.NumStates;
@@ -134,30 +134,24 @@ void ReadOutputTable(Model& m, const std::string& fileName, OutputTable& table) 
     const auto bytes = std::filesystem::file_size(fileName, ec);
     if (!ec) table.Reserve(bytes / (static_cast<std::size_t>(columns) * 26 + 2) + 1);
 
-    // Private copies: reading must leave the model's values as they are.
     auto stat = std::make_unique<statearray>(m.stat);
     auto proc = std::make_unique<ProcessTable>(m.proc);
     auto drive = std::make_unique<DriverTable>(m.drive);
     std::vector<double> row(static_cast<std::size_t>(columns));
-    try {
-        WriteOutputHeader(m, fileName, numStates, *stat, numProcesses, *proc, false);
-        double time = 0.0;
-        while (ReadOutputLine(m, time, numDrivers, *drive, numStates, *stat, numProcesses, *proc)) {
-            std::size_t k = 0;
-            row[k++] = time;
-            for (int i = 1; i <= numDrivers; ++i)
-                row[k++] = (*drive)[i].value;
-            for (int i = 1; i <= numStates; ++i)
-                row[k++] = (*stat)[i].value;
-            for (int i = numStates + 1; i <= numProcesses; ++i)
-                row[k++] = (*proc)[i].value;
-            table.AppendRow(row.data());
-        }
-    } catch (...) {
-        m.OutputFile.CloseQuietly();
-        throw;
+    OutputFileReader reader(fileName);
+    double time = 0.0;
+    while (reader.ReadRow(time, *drive, numStates, *stat, numProcesses, *proc)) {
+        std::size_t k = 0;
+        row[k++] = time;
+        for (int i = 1; i <= numDrivers; ++i)
+            row[k++] = (*drive)[i].value;
+        for (int i = 1; i <= numStates; ++i)
+            row[k++] = (*stat)[i].value;
+        for (int i = numStates + 1; i <= numProcesses; ++i)
+            row[k++] = (*proc)[i].value;
+        table.AppendRow(row.data());
     }
-    CloseOutputFile(m);
+    reader.Close();
 }
 
 }  // namespace tesmo

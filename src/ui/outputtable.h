@@ -13,7 +13,7 @@
 
 namespace tesmo {
 
-class Model;
+struct Catalogue;
 
 // The value that the general format with up to `digits` significant digits shows, read back:
 // FormatGeneral(v, digits) turned into a number again, without building the text.
@@ -27,7 +27,7 @@ class OutputTable {
 
     // The columns of an output file of the model: "Time" and the time unit, then every driver,
     // state and named process, in the order of the file.
-    static OutputTable ForModel(const Model& m);
+    static OutputTable ForModel(const Catalogue& m);
 
     OutputTable() = default;
     OutputTable(std::vector<std::string> names, std::vector<std::string> units);
@@ -67,6 +67,6 @@ class OutputTable {
 // reader, on private copies of the tables, so the model's values do not change. The file is
 // closed in every case. On a read error the rows read before it stay in `table` and the
 // error goes on to the caller.
-void ReadOutputTable(Model& m, const std::string& fileName, OutputTable& table);
+void ReadOutputTable(const Catalogue& m, const std::string& fileName, OutputTable& table);
 
 }  // namespace tesmo

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "model/model.h"
 #include "model/symbols.h"
 #include "ui/calibrate.h"
 #include "ui/desktopapp.h"
+#include "ui/desktopsession.h"
 #include "ui/display.h"
 #include "ui/errorhandler.h"
 #include "ui/localenumbers.h"
@@ -74,7 +74,7 @@ TFmParamList::TFmParamList(DesktopApp& app) : QDialog(nullptr), app_(app) {
     rbParameterSymbol->setChecked(true);
 
     // FormCreate.
-    const Model& m = app_.model();
+    const DesktopSession& m = app_.session();
     for (int i = 1; i <= m.ModelDef.NumParameters; ++i) {
         lbParamSymbols->addItem(Text(m.par[i].symbol));
         lbParamNames->addItem(Text(m.par[i].name));
@@ -196,8 +196,8 @@ void TFmParamList::btnSelectClick() {
     const QListWidgetItem* item = lbParamSymbols->currentItem();
     if (!item) return;
     const QString symbol = item->text();
-    Model& m = app_.model();
-    const int idx = GetArrayIndex(m, vtParameter, symbol.toStdString());
+    DesktopSession& m = app_.session();
+    const int idx = GetArrayIndex(vtParameter, symbol.toStdString());
     for (int k = 1; k <= TCalibratePanel::kSlots; ++k) {
         if (k != Slot && panel->Label(k)->text() == symbol) {
             app_.Messages().ShowMessage(MsgKind::Warning, kAlreadyDisplayed, MsgButtons::Ok);

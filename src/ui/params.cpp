@@ -12,7 +12,6 @@
 #include <optional>
 
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "model/symbols.h"
 #include "run/calculateprocesses.h"
 #include "ui/bkpagecontrol.h"
@@ -21,6 +20,7 @@
 #include "ui/cellgrid.h"
 #include "ui/dataform.h"
 #include "ui/desktopapp.h"
+#include "ui/desktopsession.h"
 #include "ui/errorhandler.h"
 #include "ui/localenumbers.h"
 #include "ui/mainform.h"
@@ -138,7 +138,7 @@ TFmParameter::~TFmParameter() {
 }
 
 void TFmParameter::BuildPages() {
-    const Model& m = app_.model();
+    const DesktopSession& m = app_.session();
     PageControl = new TbkPageControl(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->SetMultiLine(true);
@@ -162,7 +162,7 @@ void TFmParameter::BuildPages() {
         grid->CanSelect = [](int, int column) { return column == kValue; };
         grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         grid->setRowCount(n);
-        const int first = ParCount(m, i);
+        const int first = ParCount(i);
         for (int j = 1; j <= n; ++j) {
             const Tparamvariable& p = m.par[first + j];
             grid->setItem(j - 1, kSymbol, Cell(Text(p.symbol), false));
@@ -205,7 +205,7 @@ void TFmParameter::showEvent(QShowEvent* event) {
 }
 
 void TFmParameter::FormShow(QObject* sender) {
-    Model& m = app_.model();
+    DesktopSession& m = app_.session();
     const TMainForm& main = *app_.MainForm;
     if (sender != BtnUpdateProc) {
         applied_ = false;
@@ -229,22 +229,22 @@ void TFmParameter::FormShow(QObject* sender) {
         const int i = ProcessOfPage(k);
         page->Label1->setText(ShowNumber(m.proc[i].value, 5));
         page->Grid->DiscardOpenEditor();
-        const int first = ParCount(m, i);
+        const int first = ParCount(i);
         for (int j = 1; j <= m.proc[i].NumParams; ++j)
             page->Grid->item(j - 1, kValue)->setText(ShowNumber(m.par[first + j].value));
     }
 }
 
 void TFmParameter::CalculateProcesses() {
-    tesmo::CalculateProcesses(app_.model(), app_.MainForm->DriverFileName);
+    app_.session().CalculateProcesses(app_.MainForm->DriverFileName);
 }
 
 void TFmParameter::updateparams() {
-    Model& m = app_.model();
+    DesktopSession& m = app_.session();
     for (int k = 0; k < PageControl->PageCount(); ++k) {
         TbkTabSheet* page = Page(k);
         const int i = ProcessOfPage(k);
-        const int first = ParCount(m, i);
+        const int first = ParCount(i);
         page->Grid->CommitOpenEditor();
         for (int j = 1; j <= m.proc[i].NumParams; ++j) {
             try {

@@ -58,7 +58,7 @@ void TFmProgress::Start() {
 }
 
 void TFmProgress::FormShow() {
-    const Model& m = app_.model();
+    const DesktopSession& m = app_.session();
     setWindowTitle(QString::fromStdString(m.ModelDef.ModelName) + QStringLiteral(" run progress"));
     LblBegin->setText(ShowNumber(m.StartTime));
     LblEnd->setText(ShowNumber(m.StopTime));
@@ -74,7 +74,7 @@ void TFmProgress::BtnCancelClick() {
     const MsgResult answer = app_.Messages().ShowMessage(
         MsgKind::Confirmation, "Are you sure you want to abort this run?", MsgButtons::YesNo);
     if (answer != MsgResult::Yes) return;
-    app_.model().CancelRun = true;
+    Cancel();
     if (app_.FmDisplayData) app_.FmDisplayData->SetShowAfterRun(false);
 }
 
@@ -82,12 +82,17 @@ void TFmProgress::reject() {
     Guarded(app_.Messages(), [this] { BtnCancelClick(); });
 }
 
-void TFmProgress::Progress(Model&, int percent, double) {
+void TFmProgress::RunStarting() {
+    ClearCancel();
+    messages_.clear();
+}
+
+void TFmProgress::Progress(int percent, double) {
     // Repainting only on a new position keeps long runs from spending their time drawing.
     if (percent != runProgressBar->value()) runProgressBar->setValue(percent);
 }
 
-void TFmProgress::ProcessMessages(Model&) {
+void TFmProgress::StepDone() {
     QCoreApplication::processEvents();
 }
 

@@ -1,11 +1,14 @@
 // The progress window of a run: start and stop time, a bar from 0 to 100 and "Cancel". It is
-// the run's observer in the desktop program: it moves the bar and serves the event loop once
+// the run's feedback in the desktop program: it moves the bar and serves the event loop once
 // per step, which is where a cancel arrives.
 #pragma once
 
 #include <QDialog>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "run/observer.h"
+#include "run/feedback.h"
 
 class QLabel;
 class QProgressBar;
@@ -15,7 +18,7 @@ namespace tesmo {
 
 class DesktopApp;
 
-class TFmProgress : public QDialog, public IRunObserver {
+class TFmProgress : public QDialog, public RunFeedback {
     Q_OBJECT
 
   public:
@@ -27,9 +30,14 @@ class TFmProgress : public QDialog, public IRunObserver {
     void FormShow();
     void BtnCancelClick();
 
-    // IRunObserver
-    void Progress(Model& m, int percent, double presentTime) override;
-    void ProcessMessages(Model& m) override;
+    // RunFeedback
+    void RunStarting() override;
+    void Progress(int percent, double reached) override;
+    void StepDone() override;
+    void RunEnded() override { ClearCancel(); }
+    // Kept for the end of the run, when the window is gone.
+    void Message(const std::string& text) override { messages_.push_back(text); }
+    std::vector<std::string> TakeMessages() { return std::exchange(messages_, {}); }
 
     QLabel* LblBegin = nullptr;
     QProgressBar* runProgressBar = nullptr;
@@ -45,6 +53,7 @@ class TFmProgress : public QDialog, public IRunObserver {
 
   private:
     DesktopApp& app_;
+    std::vector<std::string> messages_;
 };
 
 }  // namespace tesmo

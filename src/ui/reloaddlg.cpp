@@ -13,10 +13,10 @@
 
 #include "fileio/paramfile.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "ui/aboutbox.h"
 #include "ui/calibrate.h"
 #include "ui/desktopapp.h"
+#include "ui/desktopsession.h"
 #include "ui/errorhandler.h"
 #include "ui/mainform.h"
 
@@ -141,19 +141,14 @@ void TDlgReload::OKBtnClick() {
     // The calibration panel runs this without the main window's check for a named file.
     if (main.ParamFileName.empty()) throw Exception(kNoParameterFile);
 
-    Model& m = app_.model();
+    DesktopSession& m = app_.session();
     ParameterTable par{};
     statearray stat{};
     double residual = main.Residual;
+    // A failure takes nothing from the file, so the tables still differ from it as before.
+    ReadParamFile(main.ParamFileName, m.ModelDef.NumParameters, par, m.ModelDef.NumStates, stat,
+                  residual);
     const bool modified = m.ParamsModified;
-    try {
-        ReadParamFile(m, main.ParamFileName, m.ModelDef.NumParameters, par, m.ModelDef.NumStates,
-                      stat, residual);
-    } catch (...) {
-        // Nothing was taken from the file, so the tables still differ from it as before.
-        m.ParamsModified = modified;
-        throw;
-    }
     main.Residual = residual;
 
     const bool params = CbParams->isChecked();

@@ -11,12 +11,13 @@
 
 #include "app/cli_fixture.h"
 #include "exit_codes.h"
+#include "fileio/driverseries.h"
 #include "fileio/numtext.h"
 #include "fileio/outputlock.h"
 #include "fileio/paramfile.h"
 #include "json_text.h"
+#include "model/catalogue.h"
 #include "model/catalogue_index.h"
-#include "model/model.h"
 #include "run/calculateprocesses.h"
 #include "run/run_fixture.h"
 #include "run_command.h"
@@ -98,8 +99,9 @@ TEST_F(CliCommands, RefusesOptionValuesTheRunCannotUse) {
 TEST_F(CliCommands, OptionsBecomeTheRunOptions) {
     cli::RunArgs a;
     a.stop = "3651";
-    Model m;
-    cli::ApplyRunArgs(a, m);
+    RunSpec m;
+    statearray marks = TheCatalogue().stat;
+    cli::ApplyRunArgs(a, m, marks);
     EXPECT_EQ(m.StartTime, 1);
     EXPECT_EQ(m.StopTime, 3651);
     EXPECT_TRUE(m.RunOptions.NormalRun);
@@ -124,8 +126,8 @@ TEST_F(CliCommands, OptionsBecomeTheRunOptions) {
     a.hold = {"Nnh4"};
     a.steadyPercent = "0.1";
     a.steadyEvery = "365";
-    Model s;
-    cli::ApplyRunArgs(a, s);
+    RunSpec s;
+    cli::ApplyRunArgs(a, s, marks);
     const TRunOptions& o = s.RunOptions;
     EXPECT_EQ(s.StartTime, 0);
     EXPECT_EQ(o.TimeStep, 0.5);
@@ -144,12 +146,12 @@ TEST_F(CliCommands, OptionsBecomeTheRunOptions) {
     EXPECT_TRUE(o.RunToSS);
     EXPECT_DOUBLE_EQ(o.SSCriteria, 0.001);
     EXPECT_EQ(o.SSTime, 365);
-    EXPECT_TRUE(s.stat[st::Wr].Reset && s.stat[st::Cl].Reset && !s.stat[st::Cf].Reset);
-    EXPECT_TRUE(s.stat[st::Nnh4].HoldConstant && !s.stat[st::Wr].HoldConstant);
+    EXPECT_TRUE(marks[st::Wr].Reset && marks[st::Cl].Reset && !marks[st::Cf].Reset);
+    EXPECT_TRUE(marks[st::Nnh4].HoldConstant && !marks[st::Wr].HoldConstant);
 
     a.useRunTime = true;  // the initial drive time then only says where repeats return
-    Model r;
-    cli::ApplyRunArgs(a, r);
+    RunSpec r;
+    cli::ApplyRunArgs(a, r, marks);
     EXPECT_TRUE(r.RunOptions.UseRunTime);
     EXPECT_EQ(r.RunOptions.InitialDriveTime, 100);
 }
@@ -190,7 +192,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 TEST_F(CliCommands, DamagedInputIsRefusedAndOtherNamesWarned) {
     const std::vector<std::string> par = LinesWithEnds(ReadBytes(site.par));
-    Model m;
+    const Catalogue& m = TheCatalogue();
     auto name = [&](int i) { return std::string(m.stat[i].name.substr(0, 25)); };
     const std::string rows = "names\r\nunits\r\n1 2 3\r\n";
     struct Case {
@@ -251,6 +253,37 @@ TEST_F(CliCommands, DamagedInputIsRefusedAndOtherNamesWarned) {
         if (!c.outBytes.empty()) {
             EXPECT_EQ(ReadBytes(output), c.outBytes);  // the refused run left it alone
         }
+    }
+}
+
+TEST_F(CliCommands, WarnsWhereTheDriverDataEndBeforeTheStop) {
+    TempDir other;
+    const SiteFiles shortSite = WriteSite(other, 3);
+    const CliResult r = RunInProcess({"run", "--par", shortSite.par, "--drivers", shortSite.drivers,
+                                      "--out", output, "--stop", "11"});
+    EXPECT_EQ(r.status, cli::kExitOk);
+    EXPECT_THAT(r.err, HasSubstr("tesmo-cli: warning: The driver data end at day 3; their last "
+                                 "row holds from there to the end of the run.\n"));
+    EXPECT_EQ(OutputTimes(output).size(), 11u);
+
+    EXPECT_THAT(RunInProcess(RunArgs({})).err, ::testing::Not(HasSubstr("warning")));
+}
+
+TEST_F(CliCommands, ADamagedOrEmptyDriverFileLeavesTheOutputAlone) {
+    WriteBytes(output, "results of an earlier run");
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"names\r\nunits\r\n", "the run failed: Driver file has no data rows ("},
+        {"names\r\nunits\r\n1 2 3\r\n", "the run failed: Missing value ("},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(site.drivers, c.text);
+        const CliResult r = RunInProcess(RunArgs({}));
+        EXPECT_EQ(r.status, cli::kExitFailed);
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+        EXPECT_EQ(ReadBytes(output), "results of an earlier run");
     }
 }
 
@@ -322,14 +355,13 @@ TEST(JsonText, EscapesQuotesBackslashesAndControlCharacters) {
 }
 
 TEST_F(CliCommands, ProcessesAreThoseOfTheParameterEditorsCalculation) {
-    Model m;
-    double residual = 0;
-    ReadParamFile(m, site.par, m.ModelDef.NumParameters, m.par, m.ModelDef.NumStates, m.stat,
-                  residual);
-    m.StartTime = 1;
-    m.StopTime = 2;
-    m.CalcTime = 5;
-    CalculateProcesses(m, site.drivers);
+    SiteValues values = ReadSiteValues(site.par);
+    RunSpec spec;
+    spec.StartTime = 1;
+    spec.StopTime = 2;
+    EquationTables m;
+    CalculateProcesses(*ReadDriverSeries(site.drivers), spec, 5, values.par, values.stat, m.drive,
+                       m.proc);
     EXPECT_EQ(m.drive[drv::Ca].value, CaOfDay(5));
 
     const CliResult text =
@@ -360,15 +392,12 @@ TEST_F(CliCommands, InitParWritesABlankTemplateAndKeepsExistingFiles) {
     const std::string file = dir.File("new.par");
     CliResult r = RunInProcess({"init-par", file});
     EXPECT_EQ(r.status, cli::kExitOk);
-    Model m;
-    FillRealisticSite(m);
-    double residual = 0;
-    ReadParamFile(m, file, m.ModelDef.NumParameters, m.par, m.ModelDef.NumStates, m.stat, residual);
+    const SiteValues m = ReadSiteValues(file);
     for (int i = 1; i <= 61; ++i)
         EXPECT_EQ(m.stat[i].value, 0);
     for (int i = 1; i <= 112; ++i)
         EXPECT_EQ(m.par[i].value, 0);
-    EXPECT_EQ(residual, 999);  // a residual of 0 reads as 999
+    EXPECT_EQ(m.residual, 999);  // a residual of 0 reads as 999
 
     WriteBytes(file, "precious");
     r = RunInProcess({"init-par", file});

@@ -9,7 +9,7 @@
 
 #include "cli_app.h"
 #include "fileio/paramfile.h"
-#include "model/model.h"
+#include "model/sitevalues.h"
 #include "run/run_fixture.h"
 #include "support/realistic_site.h"
 
@@ -69,11 +69,14 @@ CliResult RunProgram(const TempDir& dir, const std::vector<std::string>& args) {
 }
 
 SiteFiles WriteSite(const TempDir& dir, int lastDay, int badDay) {
-    Model m;
-    FillRealisticSite(m);
+    SiteValues site;
+    FillRealisticStates(site.stat);
+    FillRealisticParameters(site.par);
+    DriverTable drive = TheCatalogue().drive;
+    FillRealisticDrivers(drive);
     SiteFiles files{dir.File("site.par"), dir.File("site.drr")};
-    WriteParamFile(m, files.par, m.ModelDef.NumParameters, m.par, m.ModelDef.NumStates, m.stat, 0);
-    WriteSiteDrivers(m, files.drivers, 1, lastDay, badDay);
+    WriteSiteValues(files.par, site);
+    WriteSiteDrivers(drive, files.drivers, 1, lastDay, badDay);
     return files;
 }
 

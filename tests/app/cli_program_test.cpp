@@ -5,9 +5,12 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "app/cli_fixture.h"
+#include "fileio/paramfile.h"
+#include "model/catalogue_index.h"
 #include "run/run_fixture.h"
 
 namespace tesmo::testing {
@@ -27,16 +30,32 @@ TEST(CliProgram, RunsAndWritesTheOutputFile) {
     EXPECT_EQ(OutputTimes(out), (std::vector<double>{6, 11}));
 }
 
-TEST(CliProgram, AFailedRunNamesTheFileAndLineAndKeepsItsRows) {
+TEST(CliProgram, ABadDriverFileIsRefusedBeforeTheOutputIsTouched) {
     TempDir dir;
     const SiteFiles site = WriteSite(dir, 20, /*badDay=*/6);
+    const std::string out = dir.File("site.out");
+    WriteBytes(out, "results of an earlier run");
+    const CliResult r = RunProgram(
+        dir, {"run", "--par", site.par, "--drivers", site.drivers, "--out", out, "--stop", "11"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("the run failed: Invalid numeric input (" + site.drivers +
+                                 ", line 8, field 4)"));
+    EXPECT_EQ(ReadBytes(out), "results of an earlier run");
+}
+
+TEST(CliProgram, AFailedRunSaysWhenAndWhere) {
+    TempDir dir;
+    const SiteFiles site = WriteSite(dir, 20);
+    SiteValues values = ReadSiteValues(site.par);
+    values.par[pa::PsiOmega].value = 1.5;  // a negative base with a fractional exponent
+    WriteSiteValues(site.par, values);
     const std::string out = dir.File("site.out");
     const CliResult r = RunProgram(
         dir, {"run", "--par", site.par, "--drivers", site.drivers, "--out", out, "--stop", "11"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_THAT(r.err, HasSubstr("the run failed after time 5: Invalid numeric input (" +
-                                 site.drivers + ", line 8"));
-    EXPECT_EQ(OutputTimes(out), (std::vector<double>{1, 2, 3, 4, 5}));
+    EXPECT_THAT(r.err, HasSubstr("the run failed: Invalid floating point operation (day 1, in "
+                                 "basic quantities and water; the run stopped after 0 rows)\n"));
+    EXPECT_TRUE(OutputTimes(out).empty());
 }
 
 TEST(CliProgram, ReportsMissingFilesAndRefusedOptions) {
@@ -68,9 +87,13 @@ TEST(CliProgram, CtrlCStopsAfterTheStepAndKeepsTheRows) {
     const int pid = StartProgram(dir, {"run", "--par", site.par, "--drivers", site.drivers, "--out",
                                        out, "--stop", "1000000", "--repeat-drivers-every", "365"});
     ASSERT_GT(pid, 0);
-    // Wait until some rows are on disk.
+    // Wait until some rows are on disk. The file's size tells, where reading it would take
+    // longer and longer while a fast run keeps writing.
+    const std::uintmax_t fiveRows = (2 + 5) * (227 * 26 + 2);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (OutputTimes(out).size() < 5 && std::chrono::steady_clock::now() < deadline) {
+    std::error_code ec;
+    while ((std::filesystem::file_size(out, ec) < fiveRows || ec) &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     kill(pid, SIGINT);

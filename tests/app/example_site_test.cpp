@@ -13,8 +13,9 @@
 
 #include "app/cli_fixture.h"
 #include "fileio/driverfile.h"
+#include "fileio/driverseries.h"
 #include "fileio/numtext.h"
-#include "model/model.h"
+#include "model/catalogue.h"
 #include "model/symbols.h"
 
 namespace tesmo::testing {
@@ -50,10 +51,10 @@ class ExampleSite : public ::testing::Test {
         for (int i = 1; i <= m.ModelDef.NumStates; ++i) {
             if (m.stat[i].symbol == symbol) return static_cast<std::size_t>(18 + i);
         }
-        return static_cast<std::size_t>(18 + GetArrayIndex(m, vtProcess, symbol));
+        return static_cast<std::size_t>(18 + GetArrayIndex(vtProcess, symbol));
     }
 
-    Model m;
+    const Catalogue& m = TheCatalogue();
     TempDir dir;
 };
 
@@ -143,19 +144,18 @@ TEST_F(ExampleSite, DriverFileIsWhatItsToolWrites) {
 
 TEST_F(ExampleSite, DriverFileIsWhatTheModelsOwnWriterWrites) {
     // Read every row with the model's reader and write it again with its writer.
-    ASSERT_TRUE(OpenDriverFile(m, kExamples + "/newyork.drr", 18, m.drive, false));
-    std::vector<std::pair<double, DriverTable>> rows;
-    DriverTable row = m.drive;
-    for (double t = 0; ReadDriverLine(m, t, 18, row);)
-        rows.emplace_back(t, row);
-    CloseDriverFile(m);
-    ASSERT_EQ(rows.size(), 1461u);
+    const auto series = ReadDriverSeries(kExamples + "/newyork.drr");
+    ASSERT_EQ(series->Rows(), 1461u);
 
     const std::string again = dir.File("again.drr");
-    ASSERT_TRUE(OpenDriverFile(m, again, 18, m.drive, true));
-    for (const auto& [t, values] : rows)
-        WriteDriverFile(m, t, 18, values);
-    CloseDriverFile(m);
+    DriverFileWriter writer(again);
+    DriverTable row = m.drive;
+    for (std::size_t r = 0; r < series->Rows(); ++r) {
+        for (int i = 1; i <= 18; ++i)
+            row[i].value = series->Values(r)[i - 1];
+        writer.WriteRow(series->Time(r), row);
+    }
+    writer.Close();
     EXPECT_EQ(ReadBytes(again), ReadBytes(kExamples + "/newyork.drr"));
 }
 

@@ -33,7 +33,7 @@ Rows ReadNative(const std::string& path) {
     Rows rows;
     ReadOutputRows(path, [&](double time, const double* v) {
         rows.times.push_back(time);
-        rows.values.emplace_back(v, v + OutputColumns().size());
+        rows.values.emplace_back(v, v + CatalogueColumns().size());
     });
     return rows;
 }
@@ -121,7 +121,7 @@ TEST_F(SiteDataCli, ImportRunExportAndReadBackToTheLastDigit) {
     int group = 0;
     ASSERT_EQ(nc_open(nc.c_str(), NC_NOWRITE, &id), NC_NOERR);
     ASSERT_EQ(nc_inq_grp_ncid(id, "tesmo", &group), NC_NOERR);
-    const std::vector<OutputColumn>& columns = OutputColumns();
+    const std::vector<CatalogueColumn>& columns = CatalogueColumns();
     std::vector<double> v(native.times.size());
     for (std::size_t k = 0; k < columns.size(); ++k) {
         int var = 0;

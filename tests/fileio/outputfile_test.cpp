@@ -8,6 +8,7 @@
 #include "fileio/numtext.h"
 #include "model/exceptions.h"
 #include "model/output_columns.h"
+#include "support/realistic_site.h"
 
 namespace tesmo {
 namespace {
@@ -34,34 +35,37 @@ class OutputFileTest : public FileTest {
     }
 
     void Create(const std::string& path) {
-        WriteOutputHeader(m, path, kStates, m.stat, kProcesses, m.proc, true);
+        sink = std::make_unique<OutputFileSink>(path, append);
+        sink->Begin(OutputColumns());
     }
-
-    void WriteRow(double time) {
-        EXPECT_TRUE(WriteOutputLine(m, kStates, m.stat, kProcesses, time, m.proc));
-    }
+    void WriteRow(double time) { sink->Row(time, m.drive, m.stat, m.proc); }
+    void Close() { sink->End(); }
 
     // Reads every row of a file; returns the times.
     std::vector<double> ReadAll(const std::string& path) {
-        WriteOutputHeader(m, path, kStates, m.stat, kProcesses, m.proc, false);
+        OutputFileReader reader(path);
         std::vector<double> times;
         double t = 0;
-        while (ReadOutputLine(m, t, 0, m.drive, kStates, m.stat, kProcesses, m.proc))
+        while (reader.ReadRow(t, m.drive, kStates, m.stat, kProcesses, m.proc))
             times.push_back(t);
-        CloseOutputFile(m);
+        reader.Close();
         return times;
     }
 
     static std::string Field(const std::string& line, std::size_t k) {
         return line.substr((k - 1) * 26, 26);
     }
+
+    testing::EquationTables m;
+    bool append = false;
+    std::unique_ptr<OutputFileSink> sink;
 };
 
 TEST_F(OutputFileTest, HeaderAndRowLayout) {
     Fill(1.5);
     Create(File("a.out"));
     WriteRow(1);
-    CloseOutputFile(m);
+    Close();
 
     const std::string bytes = ReadBytes(File("a.out"));
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
@@ -92,12 +96,12 @@ TEST_F(OutputFileTest, EachQuantityIsInTheColumnOfItsSymbol) {
     Fill(1.5);
     Create(File("c.out"));
     WriteRow(1);
-    CloseOutputFile(m);
+    Close();
     const auto lines = SplitCrlf(ReadBytes(File("c.out")));
     ASSERT_EQ(lines.size(), 3u);
     ASSERT_EQ(lines[2].size(), kOutputColumns * 26u);
     auto check = [&](std::string_view symbol, std::string_view name, double value) {
-        const auto field = static_cast<std::size_t>(OutputColumn(symbol)) + 1;
+        const auto field = static_cast<std::size_t>(OutputColumnOf(symbol)) + 1;
         EXPECT_EQ(Field(lines[0], field), PadLeft(name, 25) + " ") << symbol;
         EXPECT_EQ(Field(lines[2], field), PadLeft(FormatSci13(value), 25) + " ") << symbol;
     };
@@ -118,7 +122,7 @@ TEST_F(OutputFileTest, TimeFormats) {
     Create(File("t.out"));
     for (const auto& c : cases)
         WriteRow(c.first);
-    CloseOutputFile(m);
+    Close();
     const auto lines = SplitCrlf(ReadBytes(File("t.out")));
     ASSERT_EQ(lines.size(), 2 + std::size(cases));
     for (std::size_t k = 0; k < std::size(cases); ++k)
@@ -133,7 +137,7 @@ TEST_F(OutputFileTest, RowsReadBackAndEachRowIsOnDiskWhenWritten) {
     Fill(-7);
     WriteRow(2);
     EXPECT_EQ(SplitCrlf(ReadBytes(File("r.out"))).size(), 4u);
-    CloseOutputFile(m);
+    Close();
 
     Fill(0);
     EXPECT_EQ(ReadAll(File("r.out")), (std::vector<double>{1, 2}));
@@ -148,11 +152,11 @@ TEST_F(OutputFileTest, AppendAddsRowsWithoutASecondHeader) {
     Create(File("ap.out"));
     WriteRow(1);
     WriteRow(2);
-    CloseOutputFile(m);
-    m.RunOptions.AppendOutput = true;
+    Close();
+    append = true;
     Create(File("ap.out"));
     WriteRow(1);
-    CloseOutputFile(m);
+    Close();
     const auto lines = SplitCrlf(ReadBytes(File("ap.out")));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(Field(lines[1], 1), std::string(21, ' ') + "days ");
@@ -200,17 +204,17 @@ TEST_F(OutputFileTest, BadFieldNamesLineAndField) {
     Create(File("bad.out"));
     WriteRow(1);
     WriteRow(2);
-    CloseOutputFile(m);
+    Close();
     std::string bytes = ReadBytes(File("bad.out"));
     const std::size_t row2 = 2 * (kLineChars + 2) + (kLineChars + 2);
     bytes.replace(row2 + 99 * 26 + 10, 3, "1,5");  // inside field 100 of line 4
     WriteBytes(File("bad.out"), bytes);
 
-    WriteOutputHeader(m, File("bad.out"), kStates, m.stat, kProcesses, m.proc, false);
+    OutputFileReader reader(File("bad.out"));
     double t = 0;
-    EXPECT_TRUE(ReadOutputLine(m, t, 0, m.drive, kStates, m.stat, kProcesses, m.proc));
+    EXPECT_TRUE(reader.ReadRow(t, m.drive, kStates, m.stat, kProcesses, m.proc));
     try {
-        ReadOutputLine(m, t, 0, m.drive, kStates, m.stat, kProcesses, m.proc);
+        reader.ReadRow(t, m.drive, kStates, m.stat, kProcesses, m.proc);
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.Message(), "Invalid numeric input");
@@ -218,7 +222,6 @@ TEST_F(OutputFileTest, BadFieldNamesLineAndField) {
         EXPECT_EQ(e.Line(), 4);
         EXPECT_EQ(e.Field(), 100);
     }
-    CloseOutputFile(m);
 }
 
 }  // namespace

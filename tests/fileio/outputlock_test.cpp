@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "file_fixture.h"
 #include "fileio/outputfile.h"
+#include "fileio/outputsink.h"
 #include "fileio/textfile.h"
 #include "model/exceptions.h"
 
@@ -18,24 +20,29 @@ using testing::WriteBytes;
 
 class OutputLockTest : public FileTest {
   protected:
-    // Opens the file as a run does, through the output writer.
+    // Opens the file as a run does, through the output file sink.
     void OpenForRun(const std::string& path, bool append) {
-        m.RunOptions.AppendOutput = append;
-        WriteOutputHeader(m, path, m.ModelDef.NumStates, m.stat, m.ModelDef.NumProcesses, m.proc,
-                          true);
+        sink = std::make_unique<OutputFileSink>(path, append);
+        sink->Begin(OutputColumns());
+    }
+    void Close() {
+        sink->End();
+        sink.reset();
     }
 
     // The message and line of the error that opening raises, or "" when it opens.
     std::pair<std::string, long> Refusal(const std::string& path, bool append) {
         try {
             OpenForRun(path, append);
-            CloseOutputFile(m);
+            Close();
             return {"", 0};
         } catch (const EInOutError& e) {
             EXPECT_EQ(e.FileName(), path);
             return {e.Message(), e.Line()};
         }
     }
+
+    std::unique_ptr<OutputFileSink> sink;
 };
 
 TEST_F(OutputLockTest, AppendingRefusesAFileWhoseLastRowIsIncomplete) {
@@ -73,8 +80,7 @@ TEST_F(OutputLockTest, AppendingRefusesAFileWhoseLastRowIsIncomplete) {
 TEST_F(OutputLockTest, ASecondRunOnTheSameFileIsRefusedAndLeavesItAlone) {
     const std::string path = File("busy.out");
     OpenForRun(path, false);
-    m.OutputFile.Write("the first run's rows\r\n");
-    m.OutputFile.Flush();
+    const std::string before = ReadBytes(path);
 
     for (const bool append : {false, true}) {
         SCOPED_TRACE(append);
@@ -87,14 +93,14 @@ TEST_F(OutputLockTest, ASecondRunOnTheSameFileIsRefusedAndLeavesItAlone) {
             EXPECT_EQ(e.FileName(), path);
         }
         EXPECT_FALSE(second.IsOpen());
-        EXPECT_EQ(ReadBytes(path).substr(ReadBytes(path).size() - 22), "the first run's rows\r\n");
+        EXPECT_EQ(ReadBytes(path), before);
     }
     // Reading it, as the output display does, is not a run.
     TextFile reader;
     reader.OpenRead(path);
     reader.Close();
 
-    CloseOutputFile(m);
+    Close();
     const auto [message, line] = Refusal(path, false);
     EXPECT_EQ(message, "");
 }

@@ -14,6 +14,7 @@
 #include "fileio/numtext.h"
 #include "model/exceptions.h"
 #include "model/symbols.h"
+#include "support/realistic_site.h"
 
 namespace tesmo {
 namespace {
@@ -44,6 +45,8 @@ double Kept(double v) {
 
 class ParamFileTest : public FileTest {
   protected:
+    testing::EquationTables m;
+
     // Distinct values of many magnitudes and both signs, with more digits than a file keeps.
     void FillValues() {
         for (int i = 1; i <= kStates; ++i)
@@ -53,13 +56,13 @@ class ParamFileTest : public FileTest {
     }
 
     void Write(const std::string& path, double residual = 12.5) {
-        WriteParamFile(m, path, kParams, m.par, kStates, m.stat, residual);
+        WriteParamFile(path, kParams, m.par, kStates, m.stat, residual);
     }
 
     // Reads into the model's own tables, as the main window does.
     double Read(const std::string& path) {
         double residual = -1;
-        EXPECT_TRUE(ReadParamFile(m, path, kParams, m.par, kStates, m.stat, residual));
+        EXPECT_TRUE(ReadParamFile(path, kParams, m.par, kStates, m.stat, residual));
         return residual;
     }
 
@@ -87,18 +90,14 @@ class ParamFileTest : public FileTest {
     }
 };
 
-TEST_F(ParamFileTest, RoundTripKeepsFifteenDigitsAndClearsTheModifiedFlag) {
+TEST_F(ParamFileTest, RoundTripKeepsFifteenDigits) {
     FillValues();
     statearray before = m.stat;
     ParameterTable parBefore = m.par;
-    m.ParamsModified = true;
     Write(File("a.par"), 0.123456789012345678);
-    EXPECT_FALSE(m.ParamsModified);
 
     SetAll(0);
-    m.ParamsModified = true;
     EXPECT_EQ(Read(File("a.par")), Kept(0.123456789012345678));
-    EXPECT_FALSE(m.ParamsModified);
     for (int i = 1; i <= kStates; ++i) {
         EXPECT_EQ(m.stat[i].value, Kept(before[i].value)) << i;
         EXPECT_NEAR(m.stat[i].value, before[i].value, std::abs(before[i].value) * 5e-15) << i;
@@ -114,9 +113,9 @@ TEST_F(ParamFileTest, RoundTripKeepsFifteenDigitsAndClearsTheModifiedFlag) {
 
 TEST_F(ParamFileTest, LayoutOfHeaderDataAndResidualLines) {
     SetAll(1);
-    const int deltad = GetArrayIndex(m, vtParameter, "Deltad");
-    const int epsilonW = GetArrayIndex(m, vtParameter, "epsilonW");
-    const int bIf = GetArrayIndex(m, vtParameter, "bIf");
+    const int deltad = GetArrayIndex(vtParameter, "Deltad");
+    const int epsilonW = GetArrayIndex(vtParameter, "epsilonW");
+    const int bIf = GetArrayIndex(vtParameter, "bIf");
     m.par[deltad].value = 42.5;
     m.par[epsilonW].value = -0.5;
     Write(File("a.par"), 0);
@@ -175,15 +174,14 @@ TEST_F(ParamFileTest, HeaderNameIsMatchedLooselyAndVersionExactly) {
         SCOPED_TRACE(c.header);
         WriteBytes(File("h.par"), c.header + "\r\n" + body);
         SetAll(7);
-        m.ParamsModified = true;
         double residual = -1;
         if (c.accepted) {
-            EXPECT_TRUE(ReadParamFile(m, File("h.par"), kParams, m.par, kStates, m.stat, residual));
+            EXPECT_TRUE(ReadParamFile(File("h.par"), kParams, m.par, kStates, m.stat, residual));
             EXPECT_EQ(residual, 12.5);
             EXPECT_NE(m.stat[1].value, 7);
         } else {
             try {
-                ReadParamFile(m, File("h.par"), kParams, m.par, kStates, m.stat, residual);
+                ReadParamFile(File("h.par"), kParams, m.par, kStates, m.stat, residual);
                 ADD_FAILURE() << "accepted";
             } catch (const EInvalidParFile& e) {
                 EXPECT_EQ(e.Message(), kIncompatible);
@@ -193,7 +191,6 @@ TEST_F(ParamFileTest, HeaderNameIsMatchedLooselyAndVersionExactly) {
             EXPECT_EQ(m.par[kParams].value, 7);
             EXPECT_EQ(residual, -1);
         }
-        EXPECT_FALSE(m.ParamsModified);
     }
 }
 
@@ -284,10 +281,9 @@ TEST_F(ParamFileTest, DamagedFileIsRefusedWithItsLineAndStoresNothing) {
         SCOPED_TRACE(c.what);
         WriteBytes(File("bad.par"), c.text);
         SetAll(7);
-        m.ParamsModified = true;
         double residual = -1;
         try {
-            ReadParamFile(m, File("bad.par"), kParams, m.par, kStates, m.stat, residual);
+            ReadParamFile(File("bad.par"), kParams, m.par, kStates, m.stat, residual);
             ADD_FAILURE() << "accepted";
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message().substr(0, c.message.size()), c.message) << e.Message();
@@ -300,7 +296,6 @@ TEST_F(ParamFileTest, DamagedFileIsRefusedWithItsLineAndStoresNothing) {
         EXPECT_EQ(m.stat[1].value, 7);
         EXPECT_EQ(m.par[1].value, 7);
         EXPECT_EQ(residual, -1);
-        EXPECT_FALSE(m.ParamsModified);
     }
 }
 
@@ -319,8 +314,7 @@ TEST_F(ParamFileTest, OtherNamesAndUnitsAreNotedAndTheValuesTakenByPosition) {
     SetAll(7);
     double residual = -1;
     std::vector<ParamFileNote> notes;
-    ASSERT_TRUE(
-        ReadParamFile(m, File("other.par"), kParams, m.par, kStates, m.stat, residual, notes));
+    ASSERT_TRUE(ReadParamFile(File("other.par"), kParams, m.par, kStates, m.stat, residual, notes));
     EXPECT_EQ(m.stat[1].value, 1.5);
     EXPECT_EQ(m.stat[2].value, 2.5);
     EXPECT_EQ(m.stat[3].value, 34.5);
@@ -358,8 +352,7 @@ TEST_F(ParamFileTest, AnyLineEndReads) {
         SetAll(0);
         double residual = 0;
         std::vector<ParamFileNote> notes;
-        EXPECT_TRUE(
-            ReadParamFile(m, File("e.par"), kParams, m.par, kStates, m.stat, residual, notes));
+        EXPECT_TRUE(ReadParamFile(File("e.par"), kParams, m.par, kStates, m.stat, residual, notes));
         EXPECT_EQ(residual, 12.5);
         EXPECT_TRUE(notes.empty()) << DescribeParamFileNote(notes.front());
         EXPECT_EQ(m.stat[5].value, Kept(-std::exp(0.37 * 5 - 11) / 3));
@@ -386,7 +379,7 @@ TEST_F(ParamFileTest, BadValueIsRefusedWithItsLineAndStoresNothing) {
         SetAll(7);
         double residual = -1;
         try {
-            ReadParamFile(m, File("bad.par"), kParams, m.par, kStates, m.stat, residual);
+            ReadParamFile(File("bad.par"), kParams, m.par, kStates, m.stat, residual);
             ADD_FAILURE() << "no error";
         } catch (const EInOutError& e) {
             EXPECT_EQ(e.Message(), "Invalid numeric input");
@@ -405,7 +398,7 @@ TEST_F(ParamFileTest, MissingFileIsReportedWithItsName) {
     SetAll(7);
     double residual = -1;
     try {
-        ReadParamFile(m, File("none.par"), kParams, m.par, kStates, m.stat, residual);
+        ReadParamFile(File("none.par"), kParams, m.par, kStates, m.stat, residual);
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.Message(), "File not found");
@@ -442,11 +435,10 @@ class FileSizeLimit {
     void (*oldHandler_)(int) = nullptr;
 };
 
-TEST_F(ParamFileTest, FailedWriteKeepsThePreviousFileAndTheModifiedFlag) {
+TEST_F(ParamFileTest, FailedWriteKeepsThePreviousFile) {
     FillValues();
     Write(File("keep.par"));
     const std::string before = ReadBytes(File("keep.par"));
-    m.ParamsModified = true;
     SetAll(1);
     {
         FileSizeLimit limit(4096);
@@ -458,7 +450,6 @@ TEST_F(ParamFileTest, FailedWriteKeepsThePreviousFileAndTheModifiedFlag) {
             EXPECT_EQ(e.FileName(), File("keep.par"));
         }
     }
-    EXPECT_TRUE(m.ParamsModified);
     EXPECT_EQ(ReadBytes(File("keep.par")), before);
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"keep.par"});
 
@@ -473,7 +464,25 @@ TEST_F(ParamFileTest, FailedWriteKeepsThePreviousFileAndTheModifiedFlag) {
         }
     }
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"keep.par", "taken.par"}));
-    EXPECT_TRUE(m.ParamsModified);
+}
+
+TEST_F(ParamFileTest, SiteValuesRoundTripWithoutTheirMarks) {
+    SiteValues site;
+    for (int i = 1; i <= kStates; ++i)
+        site.stat[i].value = i + 0.25;
+    for (int j = 1; j <= kParams; ++j)
+        site.par[j].value = -j - 0.5;
+    site.stat[3].HoldConstant = true;
+    site.residual = 4.5;
+    WriteSiteValues(File("s.par"), site);
+    const SiteValues back = ReadSiteValues(File("s.par"));
+    for (int i = 1; i <= kStates; ++i)
+        EXPECT_EQ(back.stat[i].value, i + 0.25);
+    for (int j = 1; j <= kParams; ++j)
+        EXPECT_EQ(back.par[j].value, -j - 0.5);
+    EXPECT_EQ(back.stat[1].name, site.stat[1].name);
+    EXPECT_FALSE(back.stat[3].HoldConstant);  // marks are not in the file
+    EXPECT_EQ(back.residual, 4.5);
 }
 
 TEST_F(ParamFileTest, ReadOnlyFileIsNotReplaced) {

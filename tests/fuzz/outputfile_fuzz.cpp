@@ -5,33 +5,31 @@
 
 #include "fileio/outputfile.h"
 #include "fuzz_support.h"
+#include "model/catalogue.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "run/annualsummary.h"
 
 using namespace tesmo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static Model m;
+    const Catalogue& m = TheCatalogue();
     const std::string path = fuzz::WriteScratch(data, size, "input.out");
 
     DriverTable drive = m.drive;
     statearray stat = m.stat;
     ProcessTable proc = m.proc;
     try {
-        WriteOutputHeader(m, path, m.ModelDef.NumStates, stat, m.ModelDef.NumProcesses, proc,
-                          false);
+        OutputFileReader reader(path);
         double time = 0;
-        while (ReadOutputLine(m, time, m.ModelDef.NumDrivers, drive, m.ModelDef.NumStates, stat,
-                              m.ModelDef.NumProcesses, proc)) {
+        while (reader.ReadRow(time, drive, m.ModelDef.NumStates, stat, m.ModelDef.NumProcesses,
+                              proc)) {
         }
-        CloseOutputFile(m);
+        reader.Close();
     } catch (const Exception&) {
-        m.OutputFile.CloseQuietly();
     }
 
     try {
-        const AnnualSummary summary = SummariseOutputFile(m, path);
+        const AnnualSummary summary = SummariseOutputFile(path);
         const std::string json = FormatSummaryJson(summary);
         for (const char* bad : {"inf", "nan"}) {
             if (json.find(bad) != std::string::npos) fuzz::Violated("JSON with a non-number");

@@ -5,15 +5,15 @@
 
 #include "fileio/paramfile.h"
 #include "fuzz_support.h"
+#include "model/catalogue.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 
 using namespace tesmo;
 using fuzz::Violated;
 
 namespace {
 
-bool SameValues(const Model& m, const ParameterTable& par, const statearray& stat) {
+bool SameValues(const Catalogue& m, const ParameterTable& par, const statearray& stat) {
     for (int j = 1; j <= m.ModelDef.NumParameters; ++j) {
         if (par[j].value != m.par[j].value) return false;
     }
@@ -26,7 +26,7 @@ bool SameValues(const Model& m, const ParameterTable& par, const statearray& sta
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static Model m;  // its tables stay as built: every read goes into copies
+    const Catalogue& m = TheCatalogue();  // every read goes into copies
     const int np = m.ModelDef.NumParameters;
     const int ns = m.ModelDef.NumStates;
     const std::string path = fuzz::WriteScratch(data, size);
@@ -36,22 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     double residual = -1;
     std::vector<ParamFileNote> notes;
     try {
-        ReadParamFile(m, path, np, par, ns, stat, residual, notes);
+        ReadParamFile(path, np, par, ns, stat, residual, notes);
     } catch (const Exception&) {
         if (!SameValues(m, par, stat) || residual != -1) Violated("a refused file stored values");
         return 0;
     }
 
     const std::string again = fuzz::ScratchPath("again.par");
-    WriteParamFile(m, again, np, par, ns, stat, residual);
+    WriteParamFile(again, np, par, ns, stat, residual);
     ParameterTable par2 = m.par;
     statearray stat2 = m.stat;
     double residual2 = -1;
     std::vector<ParamFileNote> notes2;
-    ReadParamFile(m, again, np, par2, ns, stat2, residual2, notes2);  // must not throw
+    ReadParamFile(again, np, par2, ns, stat2, residual2, notes2);  // must not throw
     if (!notes2.empty()) Violated("a file the program wrote reads with notes");
     const std::string once = fuzz::ReadWhole(again);
-    WriteParamFile(m, again, np, par2, ns, stat2, residual2);
+    WriteParamFile(again, np, par2, ns, stat2, residual2);
     if (fuzz::ReadWhole(again) != once) Violated("a written file does not write back the same");
     return 0;
 }

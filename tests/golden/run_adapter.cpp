@@ -2,10 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include "fileio/driverseries.h"
+#include "fileio/outputfile.h"
 #include "fileio/paramfile.h"
-#include "model/model.h"
-#include "run/observer.h"
-#include "run/simulation.h"
+#include "run/runmodel.h"
 #include "run_command.h"
 
 namespace tesmo::testing {
@@ -17,14 +17,12 @@ void RunCaseInProcess(const std::vector<std::string>& args) {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     app.parse(reversed);
 
-    Model m;
-    cli::ApplyRunArgs(a, m);
-    double residual = 0;
-    ReadParamFile(m, a.parFile, m.ModelDef.NumParameters, m.par, m.ModelDef.NumStates, m.stat,
-                  residual);
-    statearray saved;
-    IRunObserver quiet;
-    RunSimulation(m, a.driverFile, a.outFile, saved, quiet);
+    SiteValues site = ReadSiteValues(a.parFile);
+    RunSpec spec;
+    cli::ApplyRunArgs(a, spec, site.stat);
+    const auto drivers = ReadDriverSeries(a.driverFile);
+    OutputFileSink output(a.outFile, a.append);
+    RunModel(site, spec, *drivers, output).ThrowIfFailed();
 }
 
 }  // namespace tesmo::testing

@@ -1,14 +1,15 @@
-// The adaptive Runge-Kutta integrator on the model's own equations.
+// The adaptive Runge-Kutta integrator on an equation with a known solution and on the model's
+// own equations.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "integrator/integrator.h"
 #include "model/catalogue_index.h"
 #include "model/equations.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "support/realistic_site.h"
 
 namespace tesmo {
@@ -16,6 +17,44 @@ namespace {
 
 constexpr double kDay = 184;  // mid-year: no call starts a new year
 constexpr double kEps = 1e-8;
+
+// dy/dt = -k y for each of n decay rates: y(t) = y0 exp(-k (t - t0)), with the error control
+// keeping the error of each step near eps relative to max(|y|, eps).
+TEST(KnownSolution, ExponentialDecayWithinTheToleranceAndCountsItsWork) {
+    constexpr int n = 3;
+    const double k[n + 1] = {0, 0.1, 1, 5};
+    long calls = 0;
+    auto decay = [&](const StateVector& y, StateVector& dydt, double) {
+        ++calls;
+        for (int i = 1; i <= n; ++i)
+            dydt[i] = -k[i] * y[i];
+    };
+    const RightHandSide f(decay);
+    long previousSteps = 0;
+    for (const double eps : {1e-4, 1e-8}) {
+        SCOPED_TRACE(eps);
+        StateVector y{};
+        for (int i = 1; i <= n; ++i)
+            y[i] = 2;
+        double h1 = 1;
+        IntegratorStats stats;
+        const long before = calls;
+        ODEIntegrator(f, y, n, h1, 0, 3, eps, 1e-9, stats);
+        for (int i = 1; i <= n; ++i) {
+            const double exact = 2 * std::exp(-k[i] * 3);
+            EXPECT_NEAR(y[i], exact, 20 * eps * std::max(exact, eps)) << "k = " << k[i];
+        }
+        // One evaluation per step, ten per attempt (three in each of three RK4 steps and one at
+        // the midpoint).
+        const long steps = stats.goodSteps + stats.badSteps;
+        EXPECT_EQ(stats.evaluations, calls - before);
+        EXPECT_EQ((stats.evaluations - steps) % 10, 0);
+        EXPECT_GE(stats.evaluations - steps, 10 * steps);
+        EXPECT_GT(steps, previousSteps);  // a tighter tolerance takes more steps
+        EXPECT_GT(h1, 0);
+        previousSteps = steps;
+    }
+}
 
 class Integrator : public ::testing::Test {
   protected:
@@ -34,13 +73,22 @@ class Integrator : public ::testing::Test {
     // Integrates y from x1 to x2 as the run does.
     void Integrate(StateVector& y, double& h1, double x1, double x2, double eps = kEps,
                    double hmin = 1e-6) {
-        ODEIntegrator(m, y, n, h1, x1, x2, eps, hmin, m.drive, m.par, nok, nbad);
+        IntegratorStats stats;
+        ODEIntegrator(f, y, n, h1, x1, x2, eps, hmin, stats);
+        nok = stats.goodSteps;
+        nbad = stats.badSteps;
     }
 
-    Model m;
+    testing::EquationTables m;
     const int n = m.ModelDef.NumStates;
-    int nok = -1;
-    int nbad = -1;
+    long nok = -1;
+    long nbad = -1;
+    // The model's equations on the tables as they are at each call.
+    std::function<void(const StateVector&, StateVector&, double)> derivs =
+        [this](const StateVector& y, StateVector& dydt, double x) {
+            Derivs(m.ctx, HeldStates(m.stat), m.drive, m.par, y, dydt, x);
+        };
+    RightHandSide f{derivs};
 };
 
 TEST_F(Integrator, EmptyIntervalFailsInTheQualityControlAndChangesNothing) {
@@ -146,7 +194,7 @@ TEST_F(Integrator, DivisionByZeroHalvesTheStep) {
 
     StateVector y = States();
     StateVector dydx{};
-    Derivs(m, m.drive, m.par, y, dydx, kDay);
+    Derivs(m.ctx, HeldStates(m.stat), m.drive, m.par, y, dydx, kDay);
     ASSERT_EQ(dydx[st::Cf], -1);
 
     StateVector yscal{};
@@ -154,7 +202,7 @@ TEST_F(Integrator, DivisionByZeroHalvesTheStep) {
     double x = kDay;
     double hdid = 0;
     double hnext = 0;
-    RKQualityControl(m, y, dydx, n, x, 1, kEps, yscal, m.drive, m.par, hdid, hnext);
+    RKQualityControl(f, y, dydx, n, x, 1, kEps, yscal, hdid, hnext);
     EXPECT_EQ(hdid, 0.5);
     EXPECT_EQ(x, kDay + 0.5);
     EXPECT_EQ(y[st::Cf], 0.5);
@@ -165,14 +213,14 @@ TEST_F(Integrator, RepeatedDivisionByZeroEndsInStepTooSmall) {
     // eps = 0 divides every scaled error by zero: the step halves until it no longer moves x.
     StateVector y = States();
     StateVector dydx{};
-    Derivs(m, m.drive, m.par, y, dydx, kDay);
+    Derivs(m.ctx, HeldStates(m.stat), m.drive, m.par, y, dydx, kDay);
     StateVector yscal{};
     yscal.fill(1);
     double x = kDay;
     double hdid = -1;
     double hnext = -1;
     try {
-        RKQualityControl(m, y, dydx, n, x, 1, 0, yscal, m.drive, m.par, hdid, hnext);
+        RKQualityControl(f, y, dydx, n, x, 1, 0, yscal, hdid, hnext);
         FAIL() << "no exception";
     } catch (const EIntStepTooSmall& e) {
         EXPECT_EQ(e.Message(), "Step size too small in routine RKQualityControl");
@@ -210,17 +258,17 @@ TEST_F(Integrator, ProposedStepBelowTheMinimumFails) {
 TEST_F(Integrator, QualityControlExtrapolatesWithTheEightDecimalFactor) {
     const StateVector y0 = States();
     StateVector dydx0{};
-    Derivs(m, m.drive, m.par, y0, dydx0, kDay);
+    Derivs(m.ctx, HeldStates(m.stat), m.drive, m.par, y0, dydx0, kDay);
 
     // Two half steps and one full step, by hand.
     StateVector half{};
     StateVector mid{};
     StateVector twoHalves{};
     StateVector full{};
-    RK4Step(m, y0, dydx0, n, kDay, 0.5, m.drive, m.par, half);
-    Derivs(m, m.drive, m.par, half, mid, kDay + 0.5);
-    RK4Step(m, half, mid, n, kDay + 0.5, 0.5, m.drive, m.par, twoHalves);
-    RK4Step(m, y0, dydx0, n, kDay, 1, m.drive, m.par, full);
+    RK4Step(f, y0, dydx0, n, kDay, 0.5, half);
+    Derivs(m.ctx, HeldStates(m.stat), m.drive, m.par, half, mid, kDay + 0.5);
+    RK4Step(f, half, mid, n, kDay + 0.5, 0.5, twoHalves);
+    RK4Step(f, y0, dydx0, n, kDay, 1, full);
 
     StateVector y = y0;
     StateVector dydx = dydx0;
@@ -229,7 +277,7 @@ TEST_F(Integrator, QualityControlExtrapolatesWithTheEightDecimalFactor) {
     double x = kDay;
     double hdid = 0;
     double hnext = 0;
-    RKQualityControl(m, y, dydx, n, x, 1, kEps, yscal, m.drive, m.par, hdid, hnext);
+    RKQualityControl(f, y, dydx, n, x, 1, kEps, yscal, hdid, hnext);
     ASSERT_EQ(hdid, 1);
     EXPECT_EQ(x, kDay + 1);
     EXPECT_EQ(dydx, mid);  // the midpoint derivatives, not those at the new x

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "model/catalogue.h"
 #include "model/catalogue_index.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "model/output_columns.h"
 #include "model/symbols.h"
 
@@ -16,10 +16,10 @@ namespace tesmo {
 namespace {
 
 TEST(CatalogueIndex, EveryConstantIsWhereTheTableAndTheLookupHaveTheSymbol) {
-    Model m;
+    const Catalogue& m = TheCatalogue();
 #define TESMO_CHECK(table, kind, index, s)   \
     EXPECT_EQ(m.table[index::s].symbol, #s); \
-    EXPECT_EQ(GetArrayIndex(m, kind, #s), index::s) << #s;
+    EXPECT_EQ(GetArrayIndex(kind, #s), index::s) << #s;
 #define TESMO_CHECK_DRIVER(s, ...) TESMO_CHECK(drive, vtDriver, drv, s)
 #define TESMO_CHECK_STATE(s, ...) TESMO_CHECK(stat, vtState, st, s)
 #define TESMO_CHECK_PROCESS(s, ...) TESMO_CHECK(proc, vtProcess, pr, s)
@@ -50,7 +50,7 @@ TEST(OutputColumn, DriversThenStatesThenNamedProcessesAfterTheTime) {
         {"Ca", 1}, {"DNno3", 18}, {"Cf", 19}, {"Jdrs", 79}, {"Ta", 80}, {"CTP", 197}, {"Qn", 226},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(OutputColumn(c.symbol), c.column) << c.symbol;
+        EXPECT_EQ(OutputColumnOf(c.symbol), c.column) << c.symbol;
     EXPECT_EQ(kOutputColumns, 227);
     static_assert(DriverColumn(drv::II) == 6);
     static_assert(StateColumn(st::Cf) == 19);
@@ -61,7 +61,7 @@ TEST(OutputColumn, OnlyDriversStatesAndNamedProcessesHaveOne) {
     // A parameter, a state derivative, another letter case, nothing.
     for (const char* symbol : {"Deltad", "dCfdt", "cf", "Time", ""}) {
         try {
-            OutputColumn(symbol);
+            OutputColumnOf(symbol);
             ADD_FAILURE() << symbol << ": no exception";
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), "No output column has the symbol " + std::string(symbol));

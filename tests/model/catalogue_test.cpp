@@ -8,7 +8,6 @@
 
 #include "model/catalogue.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "model/symbols.h"
 
 namespace tesmo {
@@ -28,7 +27,7 @@ std::string Lower(std::string_view s) {
 }
 
 TEST(Catalogue, IdentityAndCounts) {
-    Model m;
+    const Catalogue& m = TheCatalogue();
     EXPECT_EQ(m.ModelDef.ModelName, "Kelvra Tesmo");
     EXPECT_EQ(m.ModelDef.Version, "6.4.4.1");
     EXPECT_EQ(m.ModelDef.TimeUnit, "days");
@@ -39,7 +38,7 @@ TEST(Catalogue, IdentityAndCounts) {
 }
 
 TEST(Catalogue, SymbolsAreUniqueAcrossAllTablesIgnoringCase) {
-    Model m;
+    const Catalogue& m = TheCatalogue();
     std::set<std::string> seen;
     auto add = [&](std::string_view s) { EXPECT_TRUE(seen.insert(Lower(s)).second) << s; };
     for (int i = 1; i <= m.ModelDef.NumDrivers; ++i)
@@ -54,7 +53,7 @@ TEST(Catalogue, SymbolsAreUniqueAcrossAllTablesIgnoringCase) {
 }
 
 TEST(Catalogue, DerivativeEntriesFollowTheirStates) {
-    Model m;
+    const Catalogue& m = TheCatalogue();
     for (int i = 1; i <= m.ModelDef.NumStates; ++i) {
         EXPECT_EQ(m.proc[i].name, Wrap("d", m.stat[i].name, "dt"));
         EXPECT_EQ(m.proc[i].units, Wrap("", m.stat[i].units, "t-1"));
@@ -69,7 +68,7 @@ TEST(Catalogue, DerivativeEntriesFollowTheirStates) {
 }
 
 TEST(Catalogue, SpotChecksKeepCutNamesAndTrailingBlanks) {
-    Model m;
+    const Catalogue& m = TheCatalogue();
     EXPECT_EQ(m.stat[22].symbol, "Laieos");
     EXPECT_EQ(m.stat[22].units, "m2 leaf m-2 grd");
     EXPECT_EQ(m.stat[55].name, "Cum. gross mineralizati");
@@ -88,7 +87,7 @@ TEST(Catalogue, SpotChecksKeepCutNamesAndTrailingBlanks) {
 }
 
 TEST(Catalogue, ProcessCountsCategoriesAndMarkers) {
-    Model m;
+    const Catalogue& m = TheCatalogue();
     int withParams = 0;
     int markers = 0;
     int perCategory[5] = {};
@@ -120,30 +119,30 @@ TEST(Catalogue, ProcessCountsCategoriesAndMarkers) {
 }
 
 TEST(Catalogue, ParametersBelongToTheirProcesses) {
-    Model m;
-    EXPECT_EQ(ParCount(m, 62), 0);
-    EXPECT_EQ(ParCount(m, 64), 1);
-    EXPECT_EQ(m.par[ParCount(m, 64) + 1].symbol, "Tas");
-    EXPECT_EQ(ParCount(m, 208), 112);
-    EXPECT_EQ(ParCount(m, m.ModelDef.NumProcesses + 1), m.ModelDef.NumParameters);
-    EXPECT_EQ(ParCount(m, m.ModelDef.NumStates + 1), 0);
-    EXPECT_EQ(ParCount(m, 1), 0);
+    const Catalogue& m = TheCatalogue();
+    EXPECT_EQ(ParCount(62), 0);
+    EXPECT_EQ(ParCount(64), 1);
+    EXPECT_EQ(m.par[ParCount(64) + 1].symbol, "Tas");
+    EXPECT_EQ(ParCount(208), 112);
+    EXPECT_EQ(ParCount(m.ModelDef.NumProcesses + 1), m.ModelDef.NumParameters);
+    EXPECT_EQ(ParCount(m.ModelDef.NumStates + 1), 0);
+    EXPECT_EQ(ParCount(1), 0);
     // lambdaCFD owns all three drought-litter parameters, lambdaCRD none.
-    const int cfd = GetArrayIndex(m, vtProcess, "lambdaCFD");
+    const int cfd = GetArrayIndex(vtProcess, "lambdaCFD");
     EXPECT_EQ(m.proc[cfd].NumParams, 3);
-    EXPECT_EQ(m.par[ParCount(m, cfd) + 2].symbol, "alambdaRD");
-    EXPECT_EQ(m.proc[GetArrayIndex(m, vtProcess, "lambdaCRD")].NumParams, 0);
+    EXPECT_EQ(m.par[ParCount(cfd) + 2].symbol, "alambdaRD");
+    EXPECT_EQ(m.proc[GetArrayIndex(vtProcess, "lambdaCRD")].NumParams, 0);
     // Each parameter sits inside its owner's block.
     for (std::size_t k = 0; k < ParameterCatalogue().size(); ++k) {
         const int idx = static_cast<int>(k) + 1;
-        const int owner = GetArrayIndex(m, vtProcess, ParameterCatalogue()[k].owner);
-        EXPECT_GT(idx, ParCount(m, owner));
-        EXPECT_LE(idx, ParCount(m, owner) + m.proc[owner].NumParams);
+        const int owner = GetArrayIndex(vtProcess, ParameterCatalogue()[k].owner);
+        EXPECT_GT(idx, ParCount(owner));
+        EXPECT_LE(idx, ParCount(owner) + m.proc[owner].NumParams);
     }
 }
 
 TEST(Catalogue, EveryValueStartsAtZero) {
-    Model m;
+    const Catalogue& m = TheCatalogue();
     for (int i = 1; i <= kStateCapacity; ++i)
         EXPECT_EQ(m.stat[i].value, 0.0);
     for (int i = 1; i <= kProcessCapacity; ++i)
@@ -152,8 +151,6 @@ TEST(Catalogue, EveryValueStartsAtZero) {
         EXPECT_EQ(m.par[i].value, 0.0);
     for (int i = 1; i <= kDriverCapacity; ++i) {
         EXPECT_EQ(m.drive[i].value, 0.0);
-        EXPECT_EQ(m.PrevDriverRow[i].name, m.drive[i].name);
-        EXPECT_EQ(m.NextDriverRow[i].units, m.drive[i].units);
     }
 }
 
@@ -162,7 +159,7 @@ TEST(Catalogue, TablesAreTriviallyCopyable) {
     static_assert(std::is_trivially_copyable_v<ProcessTable>);
     static_assert(std::is_trivially_copyable_v<ParameterTable>);
     static_assert(std::is_trivially_copyable_v<DriverTable>);
-    Model m;
+    const Catalogue& m = TheCatalogue();
     statearray copy = m.stat;
     EXPECT_EQ(copy[1].symbol.data(), m.stat[1].symbol.data());  // views, not copies of text
 }
@@ -174,7 +171,6 @@ struct LookupCase {
 };
 
 TEST(GetArrayIndex, SearchesOnlyTheChosenTableCaseSensitively) {
-    Model m;
     const LookupCase cases[] = {
         {vtState, "Cf", 1},
         {vtState, "cf", 0},
@@ -194,10 +190,10 @@ TEST(GetArrayIndex, SearchesOnlyTheChosenTableCaseSensitively) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.symbol);
         if (c.expected > 0) {
-            EXPECT_EQ(GetArrayIndex(m, c.kind, c.symbol), c.expected);
+            EXPECT_EQ(GetArrayIndex(c.kind, c.symbol), c.expected);
         } else {
             try {
-                GetArrayIndex(m, c.kind, c.symbol);
+                GetArrayIndex(c.kind, c.symbol);
                 ADD_FAILURE() << "no exception";
             } catch (const Exception& e) {
                 EXPECT_EQ(e.Message(), Wrap("Could not find symbol, ", c.symbol, " in array."));

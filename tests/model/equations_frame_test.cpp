@@ -1,5 +1,5 @@
 // The evaluation frame: the yearly reset, the clamp of negative pools, held states, the
-// discrete update's writes, the hand-back, the private copies of Derivs and the faults.
+// discrete update's writes, the hand-back, what Derivs leaves alone and the faults.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +8,6 @@
 #include "model/catalogue_index.h"
 #include "model/equations.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "support/realistic_site.h"
 
 namespace tesmo {
@@ -26,7 +25,7 @@ class Frame : public ::testing::Test {
     }
 
     void Calc(double time, bool discrete) {
-        ProcessCalcs(m, m.drive, m.par, m.stat, time, m.proc, discrete);
+        ProcessCalcs(m.ctx, m.drive, m.par, m.stat, time, m.proc, discrete);
     }
     double P(int i) const { return m.proc[i].value; }
     double S(int i) const { return m.stat[i].value; }
@@ -36,7 +35,7 @@ class Frame : public ::testing::Test {
         return true;
     }
 
-    Model m;
+    testing::EquationTables m;
 };
 
 TEST_F(Frame, HandsBackEveryEntryAndNothingBeyond) {
@@ -84,7 +83,7 @@ TEST_F(Frame, NegativePoolIsUsedAsItIsAndStoredAsZero) {
 TEST_F(Frame, ResetAtTheStartTimeClearsTheYearButTheCallSeesTheOldSenescenceDays) {
     m.stat[st::Jdrs].value = 1;  // root litter season from day 1: on in a call that sees it
     m.stat[st::RfT].value = 90;
-    Calc(m.StartTime, false);
+    Calc(m.ctx.StartTime, false);
 
     EXPECT_EQ(S(st::Jday), 1);
     EXPECT_EQ(S(st::DDa), 0);
@@ -110,7 +109,7 @@ TEST_F(Frame, ResetAtTheStartTimeClearsTheYearButTheCallSeesTheOldSenescenceDays
 TEST_F(Frame, HeldStatesKeepTheirValueAndGetNoDerivative) {
     for (int i : {st::Cf, st::Jday, st::Wr, st::PptT, st::Jdws})
         m.stat[i].HoldConstant = true;
-    Calc(m.StartTime, true);  // reset and discrete update in one call
+    Calc(m.ctx.StartTime, true);  // reset and discrete update in one call
 
     EXPECT_EQ(S(st::Jday), 185);  // neither reset to 1 nor moved on
     EXPECT_EQ(S(st::PptT), 480);
@@ -143,27 +142,27 @@ TEST_F(Frame, YearRolloverFollowsTheTruncatedTimeModulo366) {
     };
     for (const Case c : {Case{365, false}, Case{365.99, false}, Case{366, true}, Case{366.7, true},
                          Case{367, false}, Case{732, true}}) {
-        Model fresh;
+        testing::EquationTables fresh;
         testing::FillRealisticSite(fresh);
-        ProcessCalcs(fresh, fresh.drive, fresh.par, fresh.stat, c.time, fresh.proc, true);
-        EXPECT_EQ(fresh.YearRollover, c.rollover) << c.time;
+        ProcessCalcs(fresh.ctx, fresh.drive, fresh.par, fresh.stat, c.time, fresh.proc, true);
+        EXPECT_EQ(fresh.ctx.YearRollover, c.rollover) << c.time;
     }
 }
 
 TEST_F(Frame, RolloverMakesTheNextCallsStartAYear) {
     Calc(366, true);
-    ASSERT_TRUE(m.YearRollover);
+    ASSERT_TRUE(m.ctx.YearRollover);
     EXPECT_EQ(S(st::Jday), 186);
     Calc(366.5, false);  // e.g. the integrator's calls of the next step, here on the table
     EXPECT_EQ(S(st::Jday), 1);
     EXPECT_EQ(S(st::Jdrs), 999);
     Calc(367, true);
     EXPECT_EQ(S(st::Jday), 2);
-    EXPECT_FALSE(m.YearRollover);
+    EXPECT_FALSE(m.ctx.YearRollover);
 }
 
 TEST_F(Frame, DiscreteUpdateMovesTheDailyStatesFromTheWorkingCopies) {
-    m.RunOptions.DiscreteStep = 2;
+    m.ctx.DiscreteStep = 2;
     Calc(kDay, true);
     const double rain = P(pr::Pptr) - P(pr::PptI) + P(pr::Ms);
     EXPECT_DOUBLE_EQ(S(st::Wr), 150 + rain * 2);
@@ -181,7 +180,7 @@ TEST_F(Frame, DiscreteUpdateMovesTheDailyStatesFromTheWorkingCopies) {
 
 TEST_F(Frame, ZeroFoliageNitrogenRaisesAndLeavesTheProcessTable) {
     m.stat[st::Nf].value = 0;
-    EXPECT_THROW(Calc(m.StartTime, true), EZeroDivide);
+    EXPECT_THROW(Calc(m.ctx.StartTime, true), EZeroDivide);
     EXPECT_TRUE(ProcessTableUntouched());
     EXPECT_EQ(S(st::Jday), 1);  // the reset came before the fault and stays
     EXPECT_EQ(S(st::Wr), 150);  // the discrete update never ran
@@ -203,23 +202,28 @@ TEST_F(Frame, FaultInTheDiscreteUpdateKeepsTheWritesBeforeIt) {
     EXPECT_EQ(S(st::DnT), 1.7e308);
 }
 
-TEST_F(Frame, DerivsWorksOnPrivateCopies) {
+TEST_F(Frame, DerivsStoresNothingAndGivesTheDerivativesOfProcessCalcs) {
     m.stat[st::Cl].value = -0.5;
+    m.stat[st::Cf].HoldConstant = true;
+    m.stat[st::Jday].HoldConstant = true;
     StateVector y{};
     for (int i = 1; i <= m.ModelDef.NumStates; ++i)
         y[i] = m.stat[i].value;
     const statearray before = m.stat;
 
     StateVector dydt{};
-    Derivs(m, m.drive, m.par, y, dydt, m.StartTime);  // a reset and a clamp, on the copy only
+    // A reset and a clamp, which shape the derivatives but are stored nowhere.
+    Derivs(m.ctx, HeldStates(m.stat), m.drive, m.par, y, dydt, m.ctx.StartTime);
     EXPECT_EQ(std::memcmp(&before, &m.stat, sizeof before), 0);
     EXPECT_TRUE(ProcessTableUntouched());
 
     statearray copy = m.stat;
     ProcessTable processes{};
-    ProcessCalcs(m, m.drive, m.par, copy, m.StartTime, processes, false);
+    ProcessCalcs(m.ctx, m.drive, m.par, copy, m.ctx.StartTime, processes, false);
     for (int i = 1; i <= m.ModelDef.NumStates; ++i)
         EXPECT_EQ(dydt[i], processes[i].value) << m.stat[i].symbol;
+    EXPECT_EQ(dydt[st::Cf], 0);
+    EXPECT_NE(dydt[st::Cr], 0);
 }
 
 }  // namespace

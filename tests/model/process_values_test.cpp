@@ -10,7 +10,6 @@
 
 #include "model/catalogue_index.h"
 #include "model/equations.h"
-#include "model/model.h"
 #include "model/process_groups.h"
 #include "model/quantities.h"
 #include "support/realistic_site.h"
@@ -24,10 +23,10 @@ class Values : public ::testing::Test {
   protected:
     void SetUp() override { testing::FillRealisticSite(m); }
     void Calc(bool discrete = false) {
-        ProcessCalcs(m, m.drive, m.par, m.stat, kDay, m.proc, discrete);
+        ProcessCalcs(m.ctx, m.drive, m.par, m.stat, kDay, m.proc, discrete);
     }
     double P(int i) const { return m.proc[i].value; }
-    Model m;
+    testing::EquationTables m;
 };
 
 TEST_F(Values, DayLength) {
@@ -177,7 +176,7 @@ TEST_F(Values, DerivativesCloseTheBalances) {
 
 // Each group assigns exactly its own processes.
 TEST(ProcessGroups, EachAssignsExactlyItsOwnProcesses) {
-    Model m;
+    testing::EquationTables m;
     testing::FillRealisticSite(m);
     Inputs v;
 #define TESMO_FILL_DRIVER(s, ...) v.s = m.drive[drv::s].value;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fileio/numtext.h"
+#include "model/catalogue.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "model/output_columns.h"
 #include "support/test_support.h"
 
@@ -37,7 +37,7 @@ class AnnualSummaryTest : public ::testing::Test {
         std::vector<double> row(kOutputColumns, 0.0);
         row[0] = time;
         for (const auto& [symbol, v] : values)
-            row[static_cast<std::size_t>(OutputColumn(symbol))] = v;
+            row[static_cast<std::size_t>(OutputColumnOf(symbol))] = v;
         std::string text;
         for (double v : row)
             text += PadLeft(FormatSci13(v), 25) + " ";
@@ -53,7 +53,6 @@ class AnnualSummaryTest : public ::testing::Test {
         return 0;
     }
 
-    Model m;
     TempDir dir;
 };
 
@@ -72,7 +71,7 @@ TEST_F(AnnualSummaryTest, SplitsYearsWhereTheDayCounterFallsBackAndTakesYearEndT
                                  {"NminT", -0.25},
                                  {"QgT", 400}}) +
                          "\r\n");  // a trailing blank line is no row
-    const AnnualSummary s = SummariseOutputFile(m, path);
+    const AnnualSummary s = SummariseOutputFile(path);
     ASSERT_EQ(s.years.size(), 2u);
 
     const AnnualRow& y1 = s.years[0];
@@ -98,12 +97,12 @@ TEST_F(AnnualSummaryTest, AnAppendedRunStartsANewYearAndEndOnlyOutputGivesOne) {
     const std::string path = dir.File("appended.out");
     WriteBytes(path, Header() + Row(366, {{"Jday", 366}, {"PsT", 1200}}) +
                          Row(366, {{"Jday", 366}, {"PsT", 1100}}));
-    const AnnualSummary s = SummariseOutputFile(m, path);
+    const AnnualSummary s = SummariseOutputFile(path);
     ASSERT_EQ(s.years.size(), 1u);  // equal times and day counters: the same year
 
     WriteBytes(path, Header() + Row(1462, {{"Jday", 365}, {"PsT", 1200}}) +
                          Row(10, {{"Jday", 400}, {"PsT", 30}}));
-    const AnnualSummary t = SummariseOutputFile(m, path);
+    const AnnualSummary t = SummariseOutputFile(path);
     ASSERT_EQ(t.years.size(), 2u);
     EXPECT_EQ(t.years[0].from, 1098.0);
     EXPECT_EQ(t.years[1].values[Key("gpp")], 30.0);
@@ -134,7 +133,7 @@ TEST_F(AnnualSummaryTest, BadFilesAreNamedWithTheirLine) {
     for (const Case& c : cases) {
         WriteBytes(path, c.bytes);
         try {
-            SummariseOutputFile(m, path);
+            SummariseOutputFile(path);
             ADD_FAILURE() << c.message;
         } catch (const EInOutError& e) {
             EXPECT_EQ(e.Message(), c.message);
@@ -142,7 +141,7 @@ TEST_F(AnnualSummaryTest, BadFilesAreNamedWithTheirLine) {
             EXPECT_EQ(e.Line(), c.line) << c.message;
         }
     }
-    EXPECT_THROW(SummariseOutputFile(m, dir.File("missing.out")), EInOutError);
+    EXPECT_THROW(SummariseOutputFile(dir.File("missing.out")), EInOutError);
 }
 
 TEST_F(AnnualSummaryTest, MeansOfValuesNearTheLargestDoubleStayFinite) {
@@ -152,7 +151,7 @@ TEST_F(AnnualSummaryTest, MeansOfValuesNearTheLargestDoubleStayFinite) {
                          Row(2, {{"Jday", 2}, {"CTP", big}, {"CTS", -big}}) +
                          Row(3, {{"Jday", 3}, {"CTP", big}, {"CTS", big}}) +
                          Row(4, {{"Jday", 4}, {"CTP", big}, {"CTS", -big}}));
-    const AnnualSummary s = SummariseOutputFile(m, path);
+    const AnnualSummary s = SummariseOutputFile(path);
     ASSERT_EQ(s.years.size(), 1u);
     EXPECT_DOUBLE_EQ(s.years[0].values[Key("c_plant_mean")], big);
     EXPECT_NEAR(s.years[0].values[Key("c_soil_mean")], 0.0, big * 1e-15);
@@ -178,7 +177,7 @@ TEST_F(AnnualSummaryTest, TableIsAlignedAndJsonCarriesEveryFigure) {
     const std::string path = dir.File("run.out");
     WriteBytes(path, Header() + Row(1, {{"Jday", 1}}) +
                          Row(2, {{"Jday", 2}, {"PsT", 1234.56}, {"NepT", -12.34}}));
-    const AnnualSummary s = SummariseOutputFile(m, path);
+    const AnnualSummary s = SummariseOutputFile(path);
 
     const std::string table = FormatSummaryTable(s);
     std::vector<std::string> lines;

@@ -1,6 +1,6 @@
 // What the run tests share: a realistic site with a driver file whose CO2 column tells the day
-// each row came from, an observer that records what a run reports, and a reader of the output
-// rows.
+// each row came from, a feedback and a sink that record what a run reports and does, and a
+// reader of the output rows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "fileio/driverseries.h"
 #include "fileio/numtext.h"
+#include "fileio/outputfile.h"
 #include "model/catalogue.h"
 #include "model/catalogue_index.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "model/output_columns.h"
-#include "run/observer.h"
-#include "run/simulation.h"
+#include "model/sitevalues.h"
+#include "run/feedback.h"
+#include "run/runmodel.h"
 #include "support/realistic_site.h"
 #include "support/test_support.h"
 
@@ -27,19 +29,19 @@ inline double CaOfDay(double day) {
     return 300 + day;
 }
 
-// A driver file with one row per day firstDay..lastDay, every driver as in the realistic site
-// except CO2 (CaOfDay). `badDay` > 0 puts text that is not a number into that day's row.
-inline void WriteSiteDrivers(const Model& site, const std::string& path, int firstDay, int lastDay,
-                             int badDay = 0) {
+// A driver file with one row per day firstDay..lastDay, every driver as in `drive` except CO2
+// (CaOfDay). `badDay` > 0 puts text that is not a number into that day's row.
+inline void WriteSiteDrivers(const DriverTable& drive, const std::string& path, int firstDay,
+                             int lastDay, int badDay = 0) {
     std::string text = "Time header line\r\ndays units line\r\n";
     for (int day = firstDay; day <= lastDay; ++day) {
         text += std::to_string(day);
-        for (int i = 1; i <= site.ModelDef.NumDrivers; ++i) {
+        for (int i = 1; i <= TheCatalogue().ModelDef.NumDrivers; ++i) {
             text += ' ';
             if (day == badDay && i == 3) {
                 text += "warm";
             } else {
-                text += FormatSci13(i == drv::Ca ? CaOfDay(day) : site.drive[i].value);
+                text += FormatSci13(i == drv::Ca ? CaOfDay(day) : drive[i].value);
             }
         }
         text += "\r\n";
@@ -88,71 +90,86 @@ inline OutputContent ReadOutput(const std::string& path) {
     return content;
 }
 
-class RecordingObserver : public IRunObserver {
+class RecordingFeedback : public RunFeedback {
   public:
-    void RunStarting(Model&) override { ++started; }
-    void Progress(Model&, int percent, double presentTime) override {
+    void RunStarting() override { ++started; }
+    void Progress(int percent, double reached) override {
         percents.push_back(percent);
-        reached.push_back(presentTime);
+        this->reached.push_back(reached);
     }
-    void ProcessMessages(Model& m) override {
-        ++messageRounds;
-        if (messageRounds == cancelAfter) {
+    void StepDone() override {
+        ++stepsDone;
+        if (stepsDone == cancelAfter) {
             if (throwUserCancel) throw EUserCancel();
-            m.CancelRun = true;
+            Cancel();
         }
     }
-    void RunEnded(Model& m) override {
-        ++ended;
-        filesOpenAtEnd = m.DriverFile.IsOpen() || m.OutputFile.IsOpen();
-        cancelFlagAtEnd = m.CancelRun;
-    }
+    void Message(const std::string& text) override { messages.push_back(text); }
+    void RunEnded() override { ++ended; }
 
-    long cancelAfter = -1;  // cancel in the message round after this step
+    long cancelAfter = -1;  // cancel after this step
     bool throwUserCancel = false;
 
     int started = 0;
     int ended = 0;
-    long messageRounds = 0;
+    long stepsDone = 0;
     std::vector<int> percents;
     std::vector<double> reached;
-    bool filesOpenAtEnd = true;
-    bool cancelFlagAtEnd = true;
+    std::vector<std::string> messages;
 };
 
-class RecordingMessages : public IMessageService {
+// The output file, with a count of the calls that begin and end it.
+class RecordingSink : public OutputFileSink {
   public:
-    MsgResult ShowMessage(MsgKind, const std::string& text, MsgButtons) override {
-        texts.push_back(text);
-        return MsgResult::Ok;
+    using OutputFileSink::OutputFileSink;
+    void Begin(std::span<const OutputColumn> columns) override {
+        ++begun;
+        OutputFileSink::Begin(columns);
     }
-    std::vector<std::string> texts;
+    void End() override {
+        ++ended;
+        OutputFileSink::End();
+    }
+    int begun = 0;
+    int ended = 0;
 };
 
 // A realistic site set up for a run from day 1 to day 11 in one-day steps, with a driver file
-// covering days 1..lastDriverDay.
+// covering days 1..400.
 class RunFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         FreshSite();
-        m.SetMessages(&messages);
-        WriteSiteDrivers(m, drivers, 1, 400);
+        WriteSiteDrivers(drive, drivers, 1, 400);
     }
 
     // The realistic site with default run options, no marks, from day 1 to day 11.
     void FreshSite() {
-        m.RunOptions = TRunOptions();
-        for (int i = 1; i <= kStateCapacity; ++i) {
-            m.stat[i].HoldConstant = false;
-            m.stat[i].Reset = false;
-        }
-        m.YearRollover = false;
-        FillRealisticSite(m);
-        m.StartTime = 1;
-        m.StopTime = 11;
+        site = SiteValues{};
+        FillRealisticStates(site.stat);
+        FillRealisticParameters(site.par);
+        drive = TheCatalogue().drive;
+        FillRealisticDrivers(drive);
+        spec = RunSpec{};
+        spec.StartTime = 1;
+        spec.StopTime = 11;
+        feedback = std::make_unique<RecordingFeedback>();
     }
 
-    RunSummary Run() { return RunSimulation(m, drivers, output, saved, observer); }
+    // Runs the site into the output file (appending as the options say); the sink's counts
+    // stay in `sink`.
+    RunResult Run() {
+        const auto series = ReadDriverSeries(drivers);
+        sink = std::make_unique<RecordingSink>(output, spec.RunOptions.AppendOutput);
+        return RunModel(site, spec, *series, *sink, feedback.get());
+    }
+
+    // As Run, rethrowing a failure.
+    RunResult RunOrThrow() {
+        RunResult r = Run();
+        r.ThrowIfFailed();
+        return r;
+    }
 
     std::vector<double> Range(double first, double last, double step = 1) const {
         std::vector<double> times;
@@ -164,10 +181,11 @@ class RunFixture : public ::testing::Test {
     TempDir dir;
     std::string drivers = dir.File("site.drr");
     std::string output = dir.File("site.out");
-    Model m;
-    statearray saved;
-    RecordingObserver observer;
-    RecordingMessages messages;
+    SiteValues site;
+    DriverTable drive;
+    RunSpec spec;
+    std::unique_ptr<RecordingFeedback> feedback;
+    std::unique_ptr<RecordingSink> sink;
 };
 
 }  // namespace tesmo::testing

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "model/exceptions.h"
-#include "model/model.h"
 
 namespace tesmo {
 namespace {
@@ -56,7 +55,7 @@ TEST(StepChecks, CorrectTheStepAndRaiseTheMatchingError) {
          "changed to current integrator time step. "},
         {false, 2, 4, 4, Failure::None, nullptr},
     };
-    Model m;
+    RunSpec m;
     m.StartTime = 1;
     m.StopTime = 11;
     for (const StepCase& c : cases) {
@@ -81,7 +80,7 @@ TEST(StepChecks, CorrectTheStepAndRaiseTheMatchingError) {
 }
 
 TEST(StepChecks, OutputOffsetMayNotPassTheStopTime) {
-    Model m;
+    RunSpec m;
     m.StartTime = 1;
     m.StopTime = 11;
     EXPECT_NO_THROW(CheckOutputOffset(m, 11));

@@ -37,7 +37,7 @@ Table ReadBack(const std::string& path) {
     Table t;
     ReadOutputRows(path, [&](double time, const double* values) {
         t.times.push_back(time);
-        t.rows.emplace_back(values, values + OutputColumns().size());
+        t.rows.emplace_back(values, values + CatalogueColumns().size());
     });
     return t;
 }
@@ -72,7 +72,7 @@ TEST_F(TableWriters, CsvHoldsEveryValueToTheLastBit) {
     CsvText csv(written, csvPath);
     std::vector<std::string> fields;
     ASSERT_TRUE(csv.NextRecord(fields));
-    ASSERT_EQ(fields.size(), 2 + OutputColumns().size());
+    ASSERT_EQ(fields.size(), 2 + CatalogueColumns().size());
     EXPECT_EQ(fields[0], "time");
     EXPECT_EQ(fields[1], "date");
     EXPECT_EQ(fields[2], "Ca");
@@ -133,7 +133,7 @@ TEST_F(TableWriters, NetCdfHoldsEveryColumnAndTheStandardVariables) {
 
     int group = 0;
     ASSERT_EQ(nc_inq_grp_ncid(nc, "tesmo", &group), NC_NOERR);
-    const std::vector<OutputColumn>& columns = OutputColumns();
+    const std::vector<CatalogueColumn>& columns = CatalogueColumns();
     for (std::size_t k = 0; k < columns.size(); ++k) {
         const std::string symbol(columns[k].symbol);
         const std::vector<double> v = Series(group, symbol.c_str(), n);

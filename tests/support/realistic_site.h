@@ -6,13 +6,14 @@
 // so most branches of the equations carry non-zero values.
 #pragma once
 
+#include "model/catalogue.h"
 #include "model/catalogue_index.h"
-#include "model/model.h"
+#include "model/equations.h"
+#include "run/runspec.h"
 
 namespace tesmo::testing {
 
-inline void FillRealisticSite(Model& m) {
-    auto& d = m.drive;
+inline void FillRealisticDrivers(DriverTable& d) {
     d[drv::Ca].value = 370;  // ppm
     d[drv::Tamax].value = 27;
     d[drv::Tamin].value = 14;
@@ -28,8 +29,9 @@ inline void FillRealisticSite(Model& m) {
     }
     d[drv::DNnh4].value = -1;
     d[drv::DNno3].value = -1;
+}
 
-    auto& s = m.stat;
+inline void FillRealisticStates(statearray& s) {
     s[st::Cf].value = 220;  // foliage C:N 25
     s[st::Nf].value = 8.8;
     s[st::Csw].value = 4500;  // sapwood C:N 300
@@ -91,8 +93,9 @@ inline void FillRealisticSite(Model& m) {
     s[st::Jdfs].value = 999;
     s[st::Jdws].value = 999;
     s[st::Jdrs].value = 170;
+}
 
-    auto& p = m.par;
+inline void FillRealisticParameters(ParameterTable& p) {
     p[pa::Deltad].value = 42.5;
     p[pa::Tas].value = 1;
     p[pa::bIf].value = 0.2;
@@ -205,14 +208,38 @@ inline void FillRealisticSite(Model& m) {
     p[pa::VINO3max].value = 0.0005;
     p[pa::kINO3].value = 100;
     p[pa::aNtri].value = 0.0002;
-
-    // A run from day 0 with one-day steps; the evaluation time used by the tests is day 184,
-    // so that no call starts a new year.
-    m.StartTime = 0;
-    m.StopTime = 365;
-    m.CalcTime = 184;
-    m.RunOptions.TimeStep = 1;
-    m.RunOptions.DiscreteStep = 1;
 }
+
+// Anything with the tables drive, stat and par: the three filled as above.
+template <typename Tables>
+void FillRealisticSite(Tables& m) {
+    FillRealisticDrivers(m.drive);
+    FillRealisticStates(m.stat);
+    FillRealisticParameters(m.par);
+}
+
+// A run from day 0 to day 365 with one-day steps.
+inline RunSpec RealisticRunSpec() {
+    RunSpec spec;
+    spec.StartTime = 0;
+    spec.StopTime = 365;
+    spec.RunOptions.TimeStep = 1;
+    spec.RunOptions.DiscreteStep = 1;
+    return spec;
+}
+
+// The evaluation time used by the tests: mid-year, so that no call starts a new year.
+inline constexpr double kRealisticCalcTime = 184;
+
+// The tables of one evaluation of the equations, as the catalogue gives them, and the context
+// of a run that started at day 0 with one-day discrete steps.
+struct EquationTables {
+    const TModelDef& ModelDef = TheCatalogue().ModelDef;
+    DriverTable drive = TheCatalogue().drive;
+    ParameterTable par = TheCatalogue().par;
+    statearray stat = TheCatalogue().stat;
+    ProcessTable proc = TheCatalogue().proc;
+    EvalContext ctx;
+};
 
 }  // namespace tesmo::testing

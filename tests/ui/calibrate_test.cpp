@@ -54,7 +54,7 @@ class CalibrateTest : public QObject {
     TCalibratePanel* panel = nullptr;
     TFmParamList* chooser = nullptr;
     TDlgReload* reload = nullptr;
-    Model* m = nullptr;
+    DesktopSession* m = nullptr;
     ScriptedMessages* msgs = nullptr;
     std::string par, drr, out;
 
@@ -106,7 +106,7 @@ class CalibrateTest : public QObject {
         chooser = ParamListOf(t->app);
         reload = ReloadDialogOf(t->app);
         QVERIFY(display && panel && chooser && reload);
-        m = &t->app.model();
+        m = &t->app.session();
         msgs = t->messages;
         par = dir->File("site.par");
         drr = dir->File("site.drr");

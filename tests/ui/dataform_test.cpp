@@ -28,7 +28,7 @@ class DataFormTest : public QObject {
     TMainForm* main = nullptr;
     TDataForm* form = nullptr;
     CellGrid* grid = nullptr;
-    Model* m = nullptr;
+    DesktopSession* m = nullptr;
     ScriptedMessages* msgs = nullptr;
 
     // Shows the state table modally, runs `act` inside it and returns the dialog's result. A
@@ -58,7 +58,7 @@ class DataFormTest : public QObject {
         main = t->app.MainForm.get();
         form = t->app.DataForm.get();
         grid = form->AdvStringGrid1;
-        m = &t->app.model();
+        m = &t->app.session();
         msgs = t->messages;
         for (int i = 1; i <= m->ModelDef.NumStates; ++i)
             m->stat[i].value = i * 1.5;

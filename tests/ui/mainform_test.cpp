@@ -26,7 +26,7 @@ class MainFormTest : public QObject {
     std::unique_ptr<TestApp> t;
     std::unique_ptr<TempDir> dir;
     TMainForm* main = nullptr;
-    Model* m = nullptr;
+    DesktopSession* m = nullptr;
     ScriptedMessages* msgs = nullptr;
 
     void SetTimes(const QString& start, const QString& stop) {
@@ -49,7 +49,7 @@ class MainFormTest : public QObject {
         t = std::make_unique<TestApp>();
         dir = std::make_unique<TempDir>();
         main = t->app.MainForm.get();
-        m = &t->app.model();
+        m = &t->app.session();
         msgs = t->messages;
     }
     void cleanup() {
@@ -139,15 +139,14 @@ class MainFormTest : public QObject {
 
     // First file: read without asking. Second: asked; No keeps name and values, Yes reads.
     void existingParameterFileReplaceQuestion() {
-        Model site;
-        FillRealisticSite(site);
+        SiteValues site;
+        FillRealisticStates(site.stat);
+        FillRealisticParameters(site.par);
         const std::string first = dir->File("first.par");
         const std::string second = dir->File("second.par");
-        WriteParamFile(site, first, site.ModelDef.NumParameters, site.par, site.ModelDef.NumStates,
-                       site.stat, 1);
+        WriteSiteValues(first, site);
         site.par[pa::Womega].value = 77;
-        WriteParamFile(site, second, site.ModelDef.NumParameters, site.par, site.ModelDef.NumStates,
-                       site.stat, 1);
+        WriteSiteValues(second, site);
 
         TypeName(main->ParamBox, first);
         QVERIFY(msgs->MessageTexts().empty());
@@ -172,12 +171,12 @@ class MainFormTest : public QObject {
 
     // A damaged file is reported by the global handler; the name and every value stay.
     void damagedParameterFileChangesNothing() {
-        Model site;
-        FillRealisticSite(site);
+        SiteValues site;
+        FillRealisticStates(site.stat);
+        FillRealisticParameters(site.par);
         const std::string good = dir->File("good.par");
         const std::string bad = dir->File("bad.par");
-        WriteParamFile(site, good, site.ModelDef.NumParameters, site.par, site.ModelDef.NumStates,
-                       site.stat, 1);
+        WriteSiteValues(good, site);
         std::string text = ReadBytes(good);
         const auto at = text.find("E+0002", text.find("\r\n", text.find("\r\n") + 2));
         text.replace(at - 5, 5, "x.yzw");  // a value in the second state line

@@ -61,7 +61,7 @@ class MainRunTest : public QObject {
     std::unique_ptr<TestApp> t;
     std::unique_ptr<TempDir> dir;
     TMainForm* main = nullptr;
-    Model* m = nullptr;
+    DesktopSession* m = nullptr;
     ScriptedMessages* msgs = nullptr;
     std::string par, drr, out;
 
@@ -77,7 +77,7 @@ class MainRunTest : public QObject {
         t = std::make_unique<TestApp>();
         dir = std::make_unique<TempDir>();
         main = t->app.MainForm.get();
-        m = &t->app.model();
+        m = &t->app.session();
         msgs = t->messages;
         par = dir->File("site.par");
         drr = dir->File("site.drr");
@@ -125,8 +125,8 @@ class MainRunTest : public QObject {
         QVERIFY(m->stat[st::Cf].value != 220.0);
     }
 
-    // The run leaves its rows, marks the output current and shows the error in the error
-    // window, with the file and line it came from.
+    // A damaged driver file fails the run before the output file is touched; the output is
+    // marked current and the error shown in the error window, with the file and line.
     void failedRunOpensErrorWindow() {
         Prepare(11, 500, 6);
         QString error;
@@ -147,9 +147,23 @@ class MainRunTest : public QObject {
         QVERIFY(memo1Disabled);
         QVERIFY(main->OutputCurrent);
         QVERIFY(main->isEnabled());
-        QVERIFY(DataRows(out) >= 1);
-        QVERIFY(!m->DriverFile.IsOpen());
-        QVERIFY(!m->OutputFile.IsOpen());
+        QCOMPARE(DataRows(out), std::size_t{0});
+    }
+
+    // A run whose steps go beyond the driver data says where they end, after the run.
+    void driverDataEndingEarlyIsSaidAtTheEnd() {
+        Prepare(11, 3);
+        main->BtnRun->click();
+        QCOMPARE(msgs->MessageTexts(),
+                 std::vector<std::string>{"The driver data end at day 3; their last row holds "
+                                          "from there to the end of the run."});
+        QCOMPARE(msgs->shown.back().kind, MsgKind::Warning);
+        QVERIFY(!t->app.FmProgress->isVisible());
+        QCOMPARE(DataRows(out), std::size_t{11});
+
+        Prepare(11, 10);  // every step has its row
+        main->BtnRun->click();
+        QCOMPARE(msgs->MessageTexts().size(), std::size_t{1});
     }
 
     // "Run" stays enabled once the times were valid; a span made empty or reversed later is
@@ -221,7 +235,7 @@ class MainRunTest : public QObject {
         } else {
             QCOMPARE(DataRows(out), std::size_t{41});
         }
-        QVERIFY(!m->CancelRun);
+        QVERIFY(!t->app.FmProgress->CancelRequested());
         QVERIFY(main->OutputCurrent);
     }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "fileio/driverfile.h"
+#include "fileio/driverseries.h"
 #include "fileio/numtext.h"
 #include "support/test_support.h"
 #include "support/ui_fixture.h"
@@ -36,30 +37,27 @@ struct Row {
 };
 
 void WriteWithCore(const std::string& path, const std::vector<Row>& rows) {
-    Model w;
-    const int n = w.ModelDef.NumDrivers;
-    OpenDriverFile(w, path, n, w.drive, true);
+    DriverTable drive = TheCatalogue().drive;
+    const int n = TheCatalogue().ModelDef.NumDrivers;
+    DriverFileWriter writer(path);
     for (const Row& row : rows) {
         for (int i = 1; i <= n; ++i)
-            w.drive[i].value = i <= int(row.values.size()) ? row.values[std::size_t(i - 1)] : 0.0;
-        WriteDriverFile(w, row.time, n, w.drive);
+            drive[i].value = i <= int(row.values.size()) ? row.values[std::size_t(i - 1)] : 0.0;
+        writer.WriteRow(row.time, drive);
     }
-    CloseDriverFile(w);
+    writer.Close();
 }
 
 std::vector<Row> ReadWithCore(const std::string& path) {
-    Model r;
-    const int n = r.ModelDef.NumDrivers;
     std::vector<Row> rows;
-    if (!OpenDriverFile(r, path, n, r.drive, false)) return rows;
-    double time = 0.0;
-    while (ReadDriverLine(r, time, n, r.drive)) {
-        Row row{time, {}};
-        for (int i = 1; i <= n; ++i)
-            row.values.push_back(r.drive[i].value);
+    if (!std::filesystem::exists(path)) return rows;
+    const auto series = ReadDriverSeries(path);
+    for (std::size_t r = 0; r < series->Rows(); ++r) {
+        Row row{series->Time(r), {}};
+        for (int i = 0; i < series->NumDrivers(); ++i)
+            row.values.push_back(series->Values(r)[i]);
         rows.push_back(row);
     }
-    CloseDriverFile(r);
     return rows;
 }
 
@@ -76,7 +74,7 @@ class NoteTest : public QObject {
     std::unique_ptr<TempDir> dir;
     TMainForm* main = nullptr;
     TFmNote* note = nullptr;
-    Model* m = nullptr;
+    DesktopSession* m = nullptr;
     ScriptedMessages* msgs = nullptr;
 
     void NameDriverFile(const std::string& path) {
@@ -116,7 +114,7 @@ class NoteTest : public QObject {
         main = t->app.MainForm.get();
         note = NoteOf(t->app);
         QVERIFY(note);
-        m = &t->app.model();
+        m = &t->app.session();
         msgs = t->messages;
     }
     void cleanup() {
@@ -219,7 +217,7 @@ class NoteTest : public QObject {
         QTest::newRow("gone") << true << 2
                               << std::vector<std::string>{
                                      "Cannot read driver file. File does not exist.",
-                                     "File not open"};
+                                     "File not found"};
     }
     void aFileThatCannotBeReadKeepsTheLinesBefore() {
         QFETCH(bool, remove);
@@ -241,8 +239,6 @@ class NoteTest : public QObject {
             QVERIFY2(msgs->shown[i].text.find(messages[i]) != std::string::npos,
                      msgs->shown[i].text.c_str());
         }
-        // The driver file is not left open.
-        QVERIFY(!m->DriverFile.IsOpen());
     }
 
     // Leaving with edits asks first: No drops them, Yes saves them. The close box and Escape
@@ -266,7 +262,8 @@ class NoteTest : public QObject {
         msgs->Answer(yes ? MsgResult::Yes : MsgResult::No);
         if (yes) msgs->AnswerFile(path);
         const bool ok = Edit([&] {
-            TypeLine(QStringLiteral("2 380"));
+            // A whole row: the time and every driver.
+            TypeLine(QStringLiteral("2 380") + QStringLiteral(" 0").repeated(17));
             if (how == "close") note->BtnClose->click();
             if (how == "escape") QTest::keyClick(note, Qt::Key_Escape);
             if (how == "box") note->close();

@@ -54,10 +54,10 @@ class OptionsTest : public QObject {
         t = std::make_unique<TestApp>();
         fm = t->app.FmOptions.get();
         main = t->app.MainForm.get();
-        o = &t->app.model().RunOptions;
+        o = &t->app.session().RunOptions;
         msgs = t->messages;
-        t->app.model().StartTime = 1;
-        t->app.model().StopTime = 11;
+        t->app.session().StartTime = 1;
+        t->app.session().StopTime = 11;
         fm->FormShow();
     }
     void cleanup() {

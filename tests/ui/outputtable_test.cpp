@@ -12,10 +12,10 @@
 #include "fileio/outputfile.h"
 #include "model/catalogue_index.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "model/output_columns.h"
 #include "support/test_support.h"
 #include "ui/csvexport.h"
+#include "ui/desktopsession.h"
 #include "ui/outputchart.h"
 #include "ui/outputtable.h"
 
@@ -75,7 +75,7 @@ class OutputTableTest : public QObject {
     }
 
     void columnsFollowTheOutputFile() {
-        Model m;
+        const Catalogue& m = TheCatalogue();
         const OutputTable t = OutputTable::ForModel(m);
         QCOMPARE(t.ColumnCount(), kOutputColumns);
         QCOMPARE(t.Name(0), std::string("Time"));
@@ -90,12 +90,9 @@ class OutputTableTest : public QObject {
         QCOMPARE(t.FindColumn("no such series"), -1);
     }
 
-    void readsRowsRoundedAsShownAndLeavesTheModelAlone() {
+    void readsRowsRoundedAsShown() {
         TempDir dir;
-        Model m;
-        m.stat[1].value = 7.0;
-        m.proc[100].value = 8.0;
-        m.drive[2].value = 9.0;
+        const Catalogue& m = TheCatalogue();
         constexpr int kCf = StateColumn(st::Cf);
         constexpr int kLast = kOutputColumns - 1;
         std::vector<double> first(kOutputColumns, 0.0);
@@ -120,10 +117,6 @@ class OutputTableTest : public QObject {
         QCOMPARE(t.Value(1, 100), 2.5);
         QCOMPARE(t.Value(2, 0), 0.0);
         QCOMPARE(t.Value(2, 50), 0.0);
-        QCOMPARE(m.stat[1].value, 7.0);
-        QCOMPARE(m.proc[100].value, 8.0);
-        QCOMPARE(m.drive[2].value, 9.0);
-        QVERIFY(!m.OutputFile.IsOpen());
 
         // Reading again replaces the rows.
         WriteBytes(file, OutputText({second}));
@@ -133,7 +126,7 @@ class OutputTableTest : public QObject {
 
     void aBadFieldKeepsTheRowsBeforeIt() {
         TempDir dir;
-        Model m;
+        const Catalogue& m = TheCatalogue();
         const std::string file = dir.File("bad.out");
         std::string text = OutputText({std::vector<double>(kOutputColumns, 1.0)});
         text += "2 3 abc\r\n";
@@ -147,11 +140,9 @@ class OutputTableTest : public QObject {
             QCOMPARE(e.Line(), 4L);
         }
         QCOMPARE(t.RowCount(), 1);
-        QVERIFY(!m.OutputFile.IsOpen());
 
         QVERIFY_THROWS_EXCEPTION(EInOutError, ReadOutputTable(m, dir.File("none.out"), t));
         QCOMPARE(t.RowCount(), 0);
-        QVERIFY(!m.OutputFile.IsOpen());
     }
 
     void csvFieldsAreQuotedWhereNeeded() {

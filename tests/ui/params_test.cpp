@@ -32,7 +32,7 @@ class ParameterEditorTest : public QObject {
     TMainForm* main = nullptr;
     TFmParameter* fm = nullptr;
     TDataForm* table = nullptr;
-    Model* m = nullptr;
+    DesktopSession* m = nullptr;
     ScriptedMessages* msgs = nullptr;
 
     // A realistic site named in the main window: parameter file read, driver file days 1-3.
@@ -67,7 +67,7 @@ class ParameterEditorTest : public QObject {
         main = t->app.MainForm.get();
         fm = t->app.FmParameter.get();
         table = t->app.DataForm.get();
-        m = &t->app.model();
+        m = &t->app.session();
         msgs = t->messages;
     }
     void cleanup() {
@@ -107,7 +107,7 @@ class ParameterEditorTest : public QObject {
             QVERIFY(p.NumParams > 0);
             QCOMPARE(fm->Page(k)->TabColor(), tabs[p.Category]);
             QCOMPARE(fm->Page(k)->TabFontColor(), texts[p.Category]);
-            QCOMPARE(ParCount(*m, i) + 1, next);
+            QCOMPARE(ParCount(i) + 1, next);
             QCOMPARE(Grid(k)->rowCount(), p.NumParams);
             for (int j = 0; j < p.NumParams; ++j, ++next) {
                 QCOMPARE(Grid(k)->item(j, 0)->text().toStdString(),
@@ -273,13 +273,12 @@ class ParameterEditorTest : public QObject {
         // The pages are filled all the same, with what the table holds.
         QCOMPARE(fm->Page(0)->Label1->text(), QStringLiteral("7.5"));
         QCOMPARE(ValueCell(0, 0), QStringLiteral("42.5"));
-        QVERIFY(!m->DriverFile.IsOpen());
         fm->reject();
     }
 
     void aCellThatIsNotANumberStopsThereAndStaysSelected() {
         const int k = PageOf(pr::Pf);
-        const int first = ParCount(*m, pr::Pf);
+        const int first = ParCount(pr::Pf);
         m->par[first + 3].value = 4;
         m->par[pa::aNtri].value = 6;
         fm->show();

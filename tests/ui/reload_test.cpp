@@ -24,7 +24,7 @@ class ReloadTest : public QObject {
     std::unique_ptr<TempDir> dir;
     TMainForm* main = nullptr;
     TDlgReload* dlg = nullptr;
-    Model* m = nullptr;
+    DesktopSession* m = nullptr;
     ScriptedMessages* msgs = nullptr;
     std::string par;
 
@@ -62,7 +62,7 @@ class ReloadTest : public QObject {
         main = t->app.MainForm.get();
         dlg = ReloadDialogOf(t->app);
         QVERIFY(dlg);
-        m = &t->app.model();
+        m = &t->app.session();
         msgs = t->messages;
         par = dir->File("site.par");
     }

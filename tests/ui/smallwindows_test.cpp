@@ -85,7 +85,7 @@ class SmallWindowsTest : public QObject {
     }
 
     void progressWindow() {
-        Model& m = t->app.model();
+        DesktopSession& m = t->app.session();
         m.StartTime = 1;
         m.StopTime = 365.5;
         TFmProgress& progress = *t->app.FmProgress;
@@ -95,15 +95,15 @@ class SmallWindowsTest : public QObject {
         QCOMPARE(progress.LblEnd->text(), QStringLiteral("365.5"));
         QCOMPARE(progress.runProgressBar->value(), 0);
         QCOMPARE(progress.runProgressBar->maximum(), 100);
-        progress.Progress(m, 37, 120);
+        progress.Progress(37, 120);
         QCOMPARE(progress.runProgressBar->value(), 37);
 
         msgs->Answer(MsgResult::No);
         progress.BtnCancel->click();
-        QVERIFY(!m.CancelRun);
+        QVERIFY(!progress.CancelRequested());
         msgs->Answer(MsgResult::Yes);
         progress.BtnCancel->click();
-        QVERIFY(m.CancelRun);
+        QVERIFY(progress.CancelRequested());
         QCOMPARE(msgs->MessageTexts().size(), std::size_t{2});
     }
 

@@ -6,7 +6,7 @@
 
 #include "exit_codes.h"
 #include "json_text.h"
-#include "model/model.h"
+#include "model/catalogue.h"
 #include "model/symbols.h"
 #include "text_table.h"
 
@@ -25,10 +25,10 @@ CLI::App* AddCatalogueCommand(CLI::App& app, CatalogueArgs& args) {
 namespace {
 
 // The symbol of the process that owns parameter j.
-std::vector<std::string_view> ParameterOwners(const Model& m) {
+std::vector<std::string_view> ParameterOwners(const Catalogue& m) {
     std::vector<std::string_view> owner(static_cast<std::size_t>(m.ModelDef.NumParameters) + 1);
     for (int p = m.ModelDef.NumStates + 1; p <= m.ModelDef.NumProcesses; ++p) {
-        const int first = ParCount(m, p) + 1;
+        const int first = ParCount(p) + 1;
         for (int j = 0; j < m.proc[p].NumParams; ++j) {
             owner[static_cast<std::size_t>(first + j)] = m.proc[p].symbol;
         }
@@ -48,7 +48,7 @@ void JsonEntries(std::ostream& out, const char* key, const Table& table, int cou
     out << "  ]" << (last ? "\n" : ",\n");
 }
 
-void WriteJson(const Model& m, std::ostream& out) {
+void WriteJson(const Catalogue& m, std::ostream& out) {
     const TModelDef& def = m.ModelDef;
     out << "{\n";
     out << "  \"model\": {\"name\": " << JsonString(def.ModelName)
@@ -91,7 +91,7 @@ void TextEntries(std::ostream& out, const char* title, const Table& table, int c
     out << '\n';
 }
 
-void WriteText(const Model& m, std::ostream& out) {
+void WriteText(const Catalogue& m, std::ostream& out) {
     const TModelDef& def = m.ModelDef;
     out << def.ModelName << ' ' << def.Version << ", time unit " << def.TimeUnit << "\n\n";
     TextEntries(out, "Drivers", m.drive, def.NumDrivers);
@@ -125,7 +125,7 @@ void WriteText(const Model& m, std::ostream& out) {
 }  // namespace
 
 int ExecuteCatalogue(const CatalogueArgs& args, std::ostream& out) {
-    const Model m;
+    const Catalogue& m = TheCatalogue();
     if (args.json) {
         WriteJson(m, out);
     } else {

@@ -6,7 +6,7 @@
 
 #include "exit_codes.h"
 #include "fileio/paramfile.h"
-#include "model/model.h"
+#include "model/catalogue.h"
 
 namespace tesmo::cli {
 
@@ -27,11 +27,10 @@ int ExecuteInitPar(const InitParArgs& args, std::ostream& out, std::ostream& err
             << " already exists; give --force to replace it with a blank template\n";
         return kExitFailed;
     }
-    Model m;
+    const Catalogue& m = TheCatalogue();
     try {
         // A new parameter file starts with a residual of 0, like the main window's.
-        WriteParamFile(m, args.file, m.ModelDef.NumParameters, m.par, m.ModelDef.NumStates, m.stat,
-                       0.0);
+        WriteSiteValues(args.file, SiteValues{});
     } catch (const std::exception& e) {
         err << "tesmo-cli: cannot write the parameter file: " << e.what() << '\n';
         return kExitFailed;

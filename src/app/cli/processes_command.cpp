@@ -5,10 +5,12 @@
 #include "arg_numbers.h"
 #include "console_messages.h"
 #include "exit_codes.h"
+#include "fileio/driverseries.h"
 #include "fileio/numtext.h"
 #include "fileio/paramfile.h"
 #include "json_text.h"
-#include "model/model.h"
+#include "model/catalogue.h"
+#include "model/exceptions.h"
 #include "param_warnings.h"
 #include "run/calculateprocesses.h"
 #include "text_table.h"
@@ -41,7 +43,14 @@ CLI::App* AddProcessesCommand(CLI::App& app, ProcessesArgs& args) {
 
 namespace {
 
-void WriteJson(const Model& m, const ProcessesArgs& args, std::ostream& out) {
+// The processes calculated at one time.
+struct Calculated {
+    const TModelDef& ModelDef = TheCatalogue().ModelDef;
+    double CalcTime = 0;
+    ProcessTable proc = TheCatalogue().proc;
+};
+
+void WriteJson(const Calculated& m, const ProcessesArgs& args, std::ostream& out) {
     out << "{\n  \"time\": " << JsonNumber(m.CalcTime)
         << ",\n  \"parameterFile\": " << JsonString(args.parFile)
         << ",\n  \"driverFile\": " << JsonString(args.driverFile) << ",\n  \"processes\": [\n";
@@ -55,7 +64,7 @@ void WriteJson(const Model& m, const ProcessesArgs& args, std::ostream& out) {
     out << "  ]\n}\n";
 }
 
-void WriteText(const Model& m, std::ostream& out) {
+void WriteText(const Calculated& m, std::ostream& out) {
     out << "Processes at time " << FormatGeneral(m.CalcTime, 15) << " (" << m.ModelDef.TimeUnit
         << ")\n";
     TextTable t({true, false, true, false});
@@ -71,27 +80,33 @@ void WriteText(const Model& m, std::ostream& out) {
 }  // namespace
 
 int ExecuteProcesses(const ProcessesArgs& args, std::ostream& out, std::ostream& err) {
-    Model m;
+    Calculated m;
     ConsoleMessages messages(err);
-    m.SetMessages(&messages);
+    RunSpec spec;
     try {
-        m.StartTime = ParseNumberArg("--start", args.start);
-        m.CalcTime = args.time.empty() ? m.StartTime : ParseNumberArg("--time", args.time);
+        spec.StartTime = ParseNumberArg("--start", args.start);
+        m.CalcTime = args.time.empty() ? spec.StartTime : ParseNumberArg("--time", args.time);
     } catch (const UsageError& e) {
         err << "tesmo-cli processes: " << e.what() << '\n';
         return kExitUsage;
     }
     // The main window's stop-time field starts one day after its start time; the driver
     // reader uses the stop time only past the last row of the file.
-    m.StopTime = m.StartTime + 1;
+    spec.StopTime = spec.StartTime + 1;
 
     try {
-        double residual = 0;
         std::vector<ParamFileNote> notes;
-        ReadParamFile(m, args.parFile, m.ModelDef.NumParameters, m.par, m.ModelDef.NumStates,
-                      m.stat, residual, notes);
+        SiteValues site = ReadSiteValues(args.parFile, &notes);
         WriteParamFileWarnings(err, args.parFile, notes);
-        CalculateProcesses(m, args.driverFile);
+        std::shared_ptr<const DriverSeries> drivers;
+        try {
+            drivers = ReadDriverSeries(args.driverFile);
+        } catch (const EMissingDriverFile&) {
+            messages.ShowMessage(MsgKind::Error, kMissingDriverFile, MsgButtons::Ok);
+            throw;
+        }
+        DriverTable drive = TheCatalogue().drive;
+        CalculateProcesses(*drivers, spec, m.CalcTime, site.par, site.stat, drive, m.proc);
     } catch (const std::exception& e) {
         err << "tesmo-cli: processes not calculated: " << e.what() << '\n';
         return kExitFailed;

@@ -7,14 +7,16 @@
 #include "arg_numbers.h"
 #include "console_messages.h"
 #include "exit_codes.h"
+#include "fileio/driverseries.h"
 #include "fileio/numtext.h"
+#include "fileio/outputfile.h"
 #include "fileio/paramfile.h"
 #include "interrupt.h"
+#include "model/catalogue.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "model/symbols.h"
 #include "param_warnings.h"
-#include "run/simulation.h"
+#include "run/runmodel.h"
 #include "run/stepchecks.h"
 #include "status_text.h"
 #include "terminal_progress.h"
@@ -148,11 +150,21 @@ CLI::App* AddRunCommand(CLI::App& app, RunArgs& a) {
 
 namespace {
 
-double StepArg(const Model& m, const std::string& option, const std::string& text,
-               void (*check)(const Model&, double&)) {
+std::string FailureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+double StepArg(const RunSpec& spec, const std::string& option, const std::string& text,
+               void (*check)(const RunSpec&, double&)) {
     double step = ParseNumberArg(option, text);
     try {
-        check(m, step);
+        check(spec, step);
     } catch (const EStepError& e) {
         throw UsageError(option + " " + text + ": " + e.Message());
     }
@@ -165,9 +177,9 @@ int32_t PositiveWholeArg(const std::string& option, const std::string& text) {
     return value;
 }
 
-int StateArg(const Model& m, const std::string& option, const std::string& symbol) {
+int StateArg(const std::string& option, const std::string& symbol) {
     try {
-        return GetArrayIndex(m, vtState, symbol);
+        return GetArrayIndex(vtState, symbol);
     } catch (const Exception& e) {
         throw UsageError(option + " " + symbol + ": " + e.Message());
     }
@@ -207,16 +219,15 @@ void ApplySpecialRun(const RunArgs& a, TRunOptions& o) {
 
 }  // namespace
 
-void ApplyRunArgs(const RunArgs& a, Model& m) {
-    m.StartTime = ParseNumberArg("--start", a.start);
-    m.StopTime = ParseNumberArg("--stop", a.stop);
-    if (!(m.StopTime > m.StartTime)) {
+void ApplyRunArgs(const RunArgs& a, RunSpec& spec, statearray& stat) {
+    spec.StartTime = ParseNumberArg("--start", a.start);
+    spec.StopTime = ParseNumberArg("--stop", a.stop);
+    if (!(spec.StopTime > spec.StartTime)) {
         throw UsageError("--stop " + a.stop + ": the stop day must come after the start day (" +
                          a.start + ")");
     }
-    m.CalcTime = m.StartTime;
 
-    TRunOptions& o = m.RunOptions;
+    TRunOptions& o = spec.RunOptions;
     o = TRunOptions{};
     if (!a.timeStep.empty()) {
         o.TimeStep = ParseNumberArg("--time-step", a.timeStep);
@@ -229,15 +240,15 @@ void ApplyRunArgs(const RunArgs& a, Model& m) {
     o.DiscreteStep = o.TimeStep;
     o.OutputStep = o.TimeStep;
     if (!a.discreteStep.empty()) {
-        o.DiscreteStep = StepArg(m, "--discrete-step", a.discreteStep, CheckDiscreteStep);
+        o.DiscreteStep = StepArg(spec, "--discrete-step", a.discreteStep, CheckDiscreteStep);
     }
     if (!a.outputStep.empty()) {
-        o.OutputStep = StepArg(m, "--output-step", a.outputStep, CheckOutputStep);
+        o.OutputStep = StepArg(spec, "--output-step", a.outputStep, CheckOutputStep);
     }
     if (!a.outputOffset.empty()) {
         const double offset = ParseWholeArg("--output-offset", a.outputOffset);
         try {
-            CheckOutputOffset(m, offset);
+            CheckOutputOffset(spec, offset);
         } catch (const Exception& e) {
             throw UsageError("--output-offset " + a.outputOffset + ": " + e.Message());
         }
@@ -252,17 +263,17 @@ void ApplyRunArgs(const RunArgs& a, Model& m) {
     ApplySpecialRun(a, o);
 
     for (const std::string& symbol : a.hold)
-        m.stat[StateArg(m, "--hold", symbol)].HoldConstant = true;
+        stat[StateArg("--hold", symbol)].HoldConstant = true;
     for (const std::string& symbol : a.reset)
-        m.stat[StateArg(m, "--reset", symbol)].Reset = true;
+        stat[StateArg("--reset", symbol)].Reset = true;
 }
 
 int ExecuteRun(const RunArgs& a, std::ostream&, std::ostream& err, bool errIsTerminal) {
-    Model m;
     ConsoleMessages messages(err);
-    m.SetMessages(&messages);
+    RunSpec spec;
+    statearray marks = TheCatalogue().stat;
     try {
-        ApplyRunArgs(a, m);
+        ApplyRunArgs(a, spec, marks);
     } catch (const UsageError& e) {
         err << "tesmo-cli run: " << e.what() << '\n';
         return kExitUsage;
@@ -278,38 +289,60 @@ int ExecuteRun(const RunArgs& a, std::ostream&, std::ostream& err, bool errIsTer
         }
     }
 
+    SiteValues site;
     try {
-        double residual = 0;
         std::vector<ParamFileNote> notes;
-        ReadParamFile(m, a.parFile, m.ModelDef.NumParameters, m.par, m.ModelDef.NumStates, m.stat,
-                      residual, notes);
+        site = ReadSiteValues(a.parFile, &notes);
         WriteParamFileWarnings(err, a.parFile, notes);
     } catch (const std::exception& e) {
         err << "tesmo-cli: cannot read the parameter file: " << e.what() << '\n';
         return kExitFailed;
     }
+    for (int i = 1; i <= kStateCapacity; ++i) {
+        site.stat[i].HoldConstant = marks[i].HoldConstant;
+        site.stat[i].Reset = marks[i].Reset;
+    }
 
-    TerminalProgress progress(err, errIsTerminal && !a.quiet);
-    statearray savedStates;
-    RunSummary summary;
+    // The drivers are read whole before the output file is touched: a missing, damaged or
+    // empty driver file leaves the previous output as it was.
+    std::shared_ptr<const DriverSeries> drivers;
     try {
-        InterruptGuard interrupt;
-        summary = RunSimulation(m, a.driverFile, a.outFile, savedStates, progress);
+        try {
+            drivers = ReadDriverSeries(a.driverFile);
+        } catch (const EMissingDriverFile&) {
+            messages.ShowMessage(MsgKind::Error, kMissingDriverFile, MsgButtons::Ok);
+            throw;
+        }
+        RequireDriverData(*drivers);
     } catch (const std::exception& e) {
+        err << "tesmo-cli: the run failed: " << e.what() << '\n';
+        return kExitFailed;
+    }
+
+    TerminalProgress progress(err, errIsTerminal && !a.quiet, spec);
+    OutputFileSink output(a.outFile, a.append);
+    RunResult result;
+    {
+        InterruptGuard interrupt;
+        result = RunModel(site, spec, *drivers, output, &progress);
+    }
+
+    if (result.Failed()) {
         err << "tesmo-cli: the run failed";
         if (progress.StepsDone() > 0) {
             err << " after time " << FormatGeneral(progress.LastReached(), 15);
         }
-        err << ": " << e.what() << '\n';
+        err << ": " << FailureText(result.failure) << '\n';
         return kExitFailed;
     }
-
-    if (summary.cancelled) {
-        err << "tesmo-cli: run cancelled at time " << FormatGeneral(m.PresentTime, 15) << "; "
-            << summary.rowsWritten << " rows written to " << a.outFile << '\n';
+    if (result.end == RunEnd::Cancelled) {
+        err << "tesmo-cli: run cancelled at time " << FormatGeneral(result.presentTime, 15) << "; "
+            << result.rowsWritten << " rows written to " << a.outFile << '\n';
         return kExitCancelled;
     }
-    if (!a.quiet) err << RunSummaryText(m, summary, a.outFile, progress.ElapsedSeconds()) << '\n';
+    if (!a.quiet) {
+        err << RunSummaryText(spec, result, a.outFile, progress.ElapsedSeconds()) << '\n';
+    }
     return kExitOk;
 }
 

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "model/types.h"
+#include "run/runspec.h"
+
 namespace CLI {
 class App;
-}
-
-namespace tesmo {
-class Model;
 }
 
 namespace tesmo::cli {
@@ -42,10 +41,10 @@ struct RunArgs {
 
 CLI::App* AddRunCommand(CLI::App& app, RunArgs& args);
 
-// Puts the times, the run options and the hold and reset marks into the model, refusing
-// (UsageError) every value the run cannot use, with the step checks' own messages. Leaves
-// the values of the tables alone.
-void ApplyRunArgs(const RunArgs& args, Model& m);
+// The run specification of the options, and the hold and reset marks put on the states of
+// `stat`, refusing (UsageError) every value the run cannot use, with the step checks' own
+// messages. Leaves the values of the table alone.
+void ApplyRunArgs(const RunArgs& args, RunSpec& spec, statearray& stat);
 
 // Reads the parameter file, runs, reports. Returns the exit status.
 int ExecuteRun(const RunArgs& args, std::ostream& out, std::ostream& err, bool errIsTerminal);

@@ -4,8 +4,7 @@
 #include <cmath>
 
 #include "fileio/numtext.h"
-#include "model/model.h"
-#include "run/simulation.h"
+#include "model/catalogue.h"
 
 namespace tesmo::cli {
 
@@ -17,17 +16,18 @@ std::string FixedText(double value, int decimals) {
     return std::string(buffer, result.ptr);
 }
 
-std::string RunSummaryText(const Model& m, const RunSummary& summary, const std::string& outFile,
+std::string RunSummaryText(const RunSpec& spec, const RunResult& result, const std::string& outFile,
                            double wallSeconds) {
-    const double simulated = m.PresentTime - m.StartTime;
-    std::string text = std::to_string(summary.rowsWritten) + " rows written to " + outFile + "; " +
-                       FormatGeneral(simulated, 15) + " " + m.ModelDef.TimeUnit + " simulated in " +
+    const std::string& unit = TheCatalogue().ModelDef.TimeUnit;
+    const double simulated = result.presentTime - spec.StartTime;
+    std::string text = std::to_string(result.rowsWritten) + " rows written to " + outFile + "; " +
+                       FormatGeneral(simulated, 15) + " " + unit + " simulated in " +
                        FixedText(wallSeconds, 2) + " s";
     if (wallSeconds > 0 && std::isfinite(simulated)) {
-        text += " (" + FixedText(simulated / wallSeconds, 0) + " " + m.ModelDef.TimeUnit + "/s)";
+        text += " (" + FixedText(simulated / wallSeconds, 0) + " " + unit + "/s)";
     }
-    if (summary.steadyState) {
-        text += "; steady state reached at time " + FormatGeneral(m.PresentTime, 15);
+    if (result.end == RunEnd::SteadyState) {
+        text += "; steady state reached at time " + FormatGeneral(result.presentTime, 15);
     }
     return text;
 }

@@ -4,7 +4,6 @@
 
 #include "exit_codes.h"
 #include "model/exceptions.h"
-#include "model/model.h"
 #include "run/annualsummary.h"
 
 namespace tesmo::cli {
@@ -30,8 +29,7 @@ CLI::App* AddSummaryCommand(CLI::App& app, SummaryArgs& args) {
 }
 
 int ExecuteSummary(const SummaryArgs& args, std::ostream& out) {
-    Model m;
-    const AnnualSummary summary = SummariseOutputFile(m, args.outFile);
+    const AnnualSummary summary = SummariseOutputFile(args.outFile);
     if (summary.years.empty()) {
         EInOutError e("The output file has no data rows");
         e.SetLocation(args.outFile, 0);

@@ -5,7 +5,7 @@
 
 #include "fileio/numtext.h"
 #include "interrupt.h"
-#include "model/model.h"
+#include "model/catalogue.h"
 
 namespace tesmo::cli {
 
@@ -30,7 +30,7 @@ std::string FormatDuration(double seconds) {
     return std::to_string(min) + ":" + two(s);
 }
 
-void TerminalProgress::RunStarting(Model&) {
+void TerminalProgress::RunStarting() {
     started_ = Clock::now();
     running_ = true;
     steps_ = 0;
@@ -38,7 +38,7 @@ void TerminalProgress::RunStarting(Model&) {
     lastDraw_ = {};
 }
 
-void TerminalProgress::Progress(Model& m, int percent, double presentTime) {
+void TerminalProgress::Progress(int percent, double presentTime) {
     ++steps_;
     lastReached_ = presentTime;
     if (!draw_) return;
@@ -46,13 +46,13 @@ void TerminalProgress::Progress(Model& m, int percent, double presentTime) {
     if (percent == lastPercent_ && now - lastDraw_ < kRedrawInterval) return;
     lastPercent_ = percent;
     lastDraw_ = now;
-    Draw(m, percent, presentTime);
+    Draw(percent, presentTime);
 }
 
-void TerminalProgress::Draw(const Model& m, int percent, double presentTime) {
+void TerminalProgress::Draw(int percent, double presentTime) {
     const double elapsed = ElapsedSeconds();
-    const double length = m.StopTime - m.StartTime;
-    const double done = length > 0 ? (presentTime - m.StartTime) / length : 1.0;
+    const double length = stop_ - start_;
+    const double done = length > 0 ? (presentTime - start_) / length : 1.0;
     const double remaining = done > 0 ? elapsed * (1.0 - done) / done : -1.0;
     const int filled = percent * kBarWidth / 100;
 
@@ -61,8 +61,8 @@ void TerminalProgress::Draw(const Model& m, int percent, double presentTime) {
     line += std::string(3 - std::min<std::size_t>(3, percentText.size()), ' ') + percentText;
     line += "% [" + std::string(static_cast<std::size_t>(filled), '#') +
             std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] ";
-    line += m.ModelDef.TimeUnit + " " + FormatGeneral(presentTime, 6) + " of " +
-            FormatGeneral(m.StopTime, 6);
+    line += TheCatalogue().ModelDef.TimeUnit + " " + FormatGeneral(presentTime, 6) + " of " +
+            FormatGeneral(stop_, 6);
     line += "  elapsed " + FormatDuration(elapsed) + "  remaining " + FormatDuration(remaining);
     const std::size_t width = line.size();
     // Blank out what a longer previous line left behind.
@@ -71,15 +71,26 @@ void TerminalProgress::Draw(const Model& m, int percent, double presentTime) {
     err_ << line << std::flush;
 }
 
-void TerminalProgress::ProcessMessages(Model& m) {
-    if (InterruptRequested()) m.CancelRun = true;
+void TerminalProgress::StepDone() {
+    if (InterruptRequested()) Cancel();
 }
 
-void TerminalProgress::RunEnded(Model&) {
-    ended_ = Clock::now();
-    running_ = false;
+void TerminalProgress::ClearBar() {
     if (draw_ && lastWidth_ > 0) err_ << '\n' << std::flush;
     lastWidth_ = 0;
+}
+
+void TerminalProgress::Message(const std::string& text) {
+    // On a line of its own; the bar is drawn again below it at the next redraw.
+    ClearBar();
+    lastPercent_ = -1;
+    err_ << "tesmo-cli: warning: " << text << '\n' << std::flush;
+}
+
+void TerminalProgress::RunEnded() {
+    ended_ = Clock::now();
+    running_ = false;
+    ClearBar();
 }
 
 double TerminalProgress::ElapsedSeconds() const {

@@ -1,24 +1,29 @@
-// The run's observer on the command line: a progress bar on standard error (percent, simulated
-// time, elapsed and remaining wall time) and Ctrl-C turned into a cancel of the run.
+// The run's feedback on the command line: a progress bar on standard error (percent, simulated
+// time, elapsed and remaining wall time), the run's messages as warnings, and Ctrl-C turned into
+// a cancel of the run.
 #pragma once
 
 #include <chrono>
 #include <ostream>
 #include <string>
 
-#include "run/observer.h"
+#include "run/feedback.h"
+#include "run/runspec.h"
 
 namespace tesmo::cli {
 
-class TerminalProgress : public IRunObserver {
+class TerminalProgress : public RunFeedback {
   public:
-    // Draws the bar only when `draw` (standard error is a terminal and --quiet is off).
-    TerminalProgress(std::ostream& err, bool draw) : err_(err), draw_(draw) {}
+    // Draws the bar only when `draw` (standard error is a terminal and --quiet is off), for a
+    // run of `spec`.
+    TerminalProgress(std::ostream& err, bool draw, const RunSpec& spec)
+        : err_(err), draw_(draw), start_(spec.StartTime), stop_(spec.StopTime) {}
 
-    void RunStarting(Model& m) override;
-    void Progress(Model& m, int percent, double presentTime) override;
-    void ProcessMessages(Model& m) override;
-    void RunEnded(Model& m) override;
+    void RunStarting() override;
+    void Progress(int percent, double reached) override;
+    void StepDone() override;
+    void Message(const std::string& text) override;
+    void RunEnded() override;
 
     // Wall time from RunStarting to RunEnded (or to now while running).
     double ElapsedSeconds() const;
@@ -29,10 +34,13 @@ class TerminalProgress : public IRunObserver {
 
   private:
     using Clock = std::chrono::steady_clock;
-    void Draw(const Model& m, int percent, double presentTime);
+    void Draw(int percent, double presentTime);
+    void ClearBar();
 
     std::ostream& err_;
     bool draw_;
+    double start_;
+    double stop_;
     Clock::time_point started_{};
     Clock::time_point ended_{};
     bool running_ = false;

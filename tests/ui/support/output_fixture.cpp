@@ -3,7 +3,8 @@
 #include <QListWidget>
 
 #include "fileio/outputfile.h"
-#include "model/model.h"
+#include "model/output_columns.h"
+#include "support/realistic_site.h"
 #include "ui/desktopapp.h"
 #include "ui/display.h"
 #include "ui/scaledlg.h"
@@ -12,14 +13,15 @@
 namespace tesmo::testing {
 
 void WriteOutputFile(const std::string& path, const std::vector<OutRow>& rows) {
-    Model m;
+    EquationTables m;
     const int ns = m.ModelDef.NumStates;
     const int np = m.ModelDef.NumProcesses;
     const int nd = m.ModelDef.NumDrivers;
     // The table entry of each column, by the layout of output_columns.h.
     constexpr int kStateOffset = StateColumn(0);
     constexpr int kProcessOffset = ProcessColumn(0);
-    WriteOutputHeader(m, path, ns, m.stat, np, m.proc, true);
+    OutputFileSink sink(path, false);
+    sink.Begin(OutputColumns());
     for (const OutRow& row : rows) {
         for (int i = 1; i <= nd; ++i)
             m.drive[i].value = 0.0;
@@ -36,9 +38,9 @@ void WriteOutputFile(const std::string& path, const std::vector<OutRow>& rows) {
                 m.proc[col - kProcessOffset].value = value;
             }
         }
-        WriteOutputLine(m, ns, m.stat, np, row.time, m.proc);
+        sink.Row(row.time, m.drive, m.stat, m.proc);
     }
-    CloseOutputFile(m);
+    sink.End();
 }
 
 TFmDisplayData& OutputWindows(DesktopApp& app) {

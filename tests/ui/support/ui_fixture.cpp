@@ -7,9 +7,9 @@
 
 #include "fileio/numtext.h"
 #include "fileio/paramfile.h"
-#include "model/model.h"
 #include "support/realistic_site.h"
 #include "support/test_support.h"
+#include "ui/desktopsession.h"
 #include "ui/mainform.h"
 
 namespace tesmo::testing {
@@ -43,10 +43,13 @@ void OnNextModal(std::function<void(QDialog*)> act) {
 
 void WriteSiteFiles(const std::string& parFile, const std::string& driverFile, int firstDay,
                     int lastDay, int badDay) {
-    Model site;
-    FillRealisticSite(site);
-    WriteParamFile(site, parFile, site.ModelDef.NumParameters, site.par, site.ModelDef.NumStates,
-                   site.stat, 1.0);
+    SiteValues values;
+    FillRealisticStates(values.stat);
+    FillRealisticParameters(values.par);
+    values.residual = 1.0;
+    WriteSiteValues(parFile, values);
+    EquationTables site;
+    FillRealisticDrivers(site.drive);
     std::string text = "Time header line\r\ndays units line\r\n";
     for (int day = firstDay; day <= lastDay; ++day) {
         text += std::to_string(day);

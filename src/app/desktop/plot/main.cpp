@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "model/model.h"
+#include "model/catalogue.h"
 #include "sitedata/comparison.h"
 #include "sitedata/sitedataerror.h"
 #include "ui/comparisonpicture.h"
@@ -89,8 +89,7 @@ int main(int argc, char** argv) {
         for (int i = 3; i < argc; ++i)
             series.emplace_back(argv[i]);
         if (series.empty()) series = tesmo::OverviewSeries();
-        tesmo::Model model;
-        tesmo::SaveSeriesPicture(model, argv[1], series, argv[2]);
+        tesmo::SaveSeriesPicture(tesmo::TheCatalogue(), argv[1], series, argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tesmo-plot: %s\n", e.what());
         return 1;

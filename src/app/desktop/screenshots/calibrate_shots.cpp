@@ -10,10 +10,10 @@
 #include <cstdio>
 
 #include "model/catalogue_index.h"
-#include "model/model.h"
 #include "screenshots/shots.h"
 #include "ui/calibrate.h"
 #include "ui/desktopapp.h"
+#include "ui/desktopsession.h"
 #include "ui/display.h"
 #include "ui/errorhandler.h"
 #include "ui/mainform.h"

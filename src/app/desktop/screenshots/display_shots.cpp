@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <exception>
 
+#include "fileio/driverseries.h"
+#include "fileio/outputfile.h"
 #include "fileio/paramfile.h"
-#include "model/model.h"
-#include "run/observer.h"
-#include "run/simulation.h"
+#include "run/runmodel.h"
 #include "screenshots/shots.h"
 #include "ui/desktopapp.h"
 #include "ui/display.h"
@@ -26,15 +26,12 @@ const std::string& ExampleOutput() {
     static const std::string file = [] {
         const std::string out = folder.filePath(QStringLiteral("newyork.out")).toStdString();
         try {
-            Model m;
-            double residual = 0.0;
-            ReadParamFile(m, "examples/newyork.par", m.ModelDef.NumParameters, m.par,
-                          m.ModelDef.NumStates, m.stat, residual);
-            m.StartTime = 1;
-            m.StopTime = 1462;
-            statearray saved;
-            IRunObserver quiet;
-            RunSimulation(m, "examples/newyork.drr", out, saved, quiet);
+            const SiteValues site = ReadSiteValues("examples/newyork.par");
+            RunSpec spec;
+            spec.StartTime = 1;
+            spec.StopTime = 1462;
+            OutputFileSink sink(out, false);
+            RunModel(site, spec, *ReadDriverSeries("examples/newyork.drr"), sink).ThrowIfFailed();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "screenshots: no example run: %s\n", e.what());
         }

@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "model/catalogue_index.h"
-#include "model/model.h"
 #include "screenshots/shots.h"
 #include "ui/bkpagecontrol.h"
 #include "ui/dataform.h"
 #include "ui/desktopapp.h"
+#include "ui/desktopsession.h"
 #include "ui/errorhandler.h"
 #include "ui/mainform.h"
 #include "ui/params.h"
@@ -52,7 +52,7 @@ void AddParameterShots(std::vector<Shot>& shots) {
     shots.push_back({"TDataForm-States", [](DesktopApp& app) -> QWidget* {
                          NameExampleSite(app);
                          // A few marks, as a special run would use them.
-                         statearray& stat = app.model().stat;
+                         statearray& stat = app.session().stat;
                          stat[st::Laieos].HoldConstant = true;
                          for (int i : {st::Cl, st::Nl, st::Nnh4, st::Nno3})
                              stat[i].Reset = true;

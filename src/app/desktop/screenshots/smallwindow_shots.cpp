@@ -24,8 +24,8 @@ void AddSmallWindowShots(std::vector<Shot>& shots) {
                          return &trouble;
                      }});
     shots.push_back({"TFmProgress", [](DesktopApp& app) -> QWidget* {
-                         app.model().StartTime = 1;
-                         app.model().StopTime = 3650;
+                         app.session().StartTime = 1;
+                         app.session().StopTime = 3650;
                          app.FmProgress->Start();
                          app.FmProgress->runProgressBar->setValue(40);
                          return app.FmProgress.get();
