@@ -251,6 +251,7 @@ TEST(BalanceRun, TellsTheFeedbackWhenABalanceBreaksAndOnlyObserves) {
         ASSERT_EQ(r.balance.has_value(), c.check.enabled);
         if (c.told) {
             ASSERT_EQ(feedback.messages.size(), 1u);
+            std::cout << feedback.messages[0] << "\n";
             EXPECT_EQ(feedback.messages[0], BalanceWarning(*r.balance, c.check.tolerances));
             EXPECT_NE(feedback.messages[0].find("first beyond the tolerance on day 401."),
                       std::string::npos)
