@@ -11,8 +11,14 @@
 #include "model/catalogue_index.h"
 #include "model/exceptions.h"
 #include "model/output_columns.h"
+#include "run/balance.h"
 
 namespace tesmo {
+
+double YearBalance::Relative() const {
+    if (throughput > 0) return closure / throughput;
+    return closure == 0 ? 0.0 : closure * std::numeric_limits<double>::infinity();
+}
 
 const std::vector<SummaryColumn>& SummaryColumns() {
     using K = SummaryKind;
@@ -71,9 +77,64 @@ bool IsBlank(std::string_view text) {
                        [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
+// One element's amounts in one row: its pools, the cumulative totals of its inputs and of its
+// losses, and its input rate from the drivers.
+struct ElementAmounts {
+    double pools = 0.0;
+    double inputTotals = 0.0;
+    double lossTotals = 0.0;
+    double driverInputs = 0.0;
+};
+
+ElementAmounts AmountsOf(const ElementBudget& b, const std::vector<double>& row) {
+    auto sum = [&row](std::span<const int> states) {
+        double total = 0.0;
+        for (int i : states)
+            total += row[static_cast<std::size_t>(StateColumn(i))];
+        return total;
+    };
+    ElementAmounts a;
+    a.pools = sum(b.pools);
+    a.inputTotals = sum(b.inputTotals) + sum(b.discreteInputTotals);
+    a.lossTotals = sum(b.lossTotals) + sum(b.discreteLossTotals);
+    for (int d : b.inputDrivers)
+        a.driverInputs += row[static_cast<std::size_t>(DriverColumn(d))];
+    return a;
+}
+
 struct YearAccumulator {
     AnnualRow row;
     std::vector<double> means;  // running means of the Mean columns
+    // By element: the amounts of the year's first row and of its latest, and the driver inputs
+    // since the first row.
+    std::array<ElementAmounts, kNumElements> first{};
+    std::array<ElementAmounts, kNumElements> latest{};
+    std::array<double, kNumElements> driverInputs{};
+
+    void BookBalance(const std::vector<double>& values, double time, double previousTime) {
+        for (const ElementBudget& b : Budgets()) {
+            const auto e = static_cast<std::size_t>(b.element);
+            latest[e] = AmountsOf(b, values);
+            if (row.rows == 1) {
+                first[e] = latest[e];
+                driverInputs[e] = 0.0;
+            } else {
+                // The drivers of a row are those of the step that ends on it.
+                driverInputs[e] += latest[e].driverInputs * (time - previousTime);
+            }
+        }
+    }
+
+    void CloseBalance() {
+        if (row.rows < 2) return;
+        for (std::size_t e = 0; e < kNumElements; ++e) {
+            const double inputs = latest[e].inputTotals - first[e].inputTotals + driverInputs[e];
+            const double losses = latest[e].lossTotals - first[e].lossTotals;
+            YearBalance& y = row.balance[e];
+            y.closure = (latest[e].pools - first[e].pools) - (inputs - losses);
+            y.throughput = std::fabs(inputs) + std::fabs(losses);
+        }
+    }
 };
 
 // The mean of `count` values after `mean` of the first count - 1 and then v. A running mean
@@ -115,6 +176,7 @@ AnnualSummary SummariseOutputFile(const std::string& path) {
         for (std::size_t k = 0; k < ncol; ++k) {
             if (summary.columns[k].kind == SummaryKind::Mean) year.row.values[k] = year.means[k];
         }
+        year.CloseBalance();
         summary.years.push_back(year.row);
         open = false;
     };
@@ -149,6 +211,7 @@ AnnualSummary SummariseOutputFile(const std::string& path) {
         }
         year.row.to = time;
         ++year.row.rows;
+        year.BookBalance(values, time, lastTime);
         for (std::size_t k = 0; k < ncol; ++k) {
             const double v = values[static_cast<std::size_t>(where[k])];
             switch (summary.columns[k].kind) {
@@ -190,6 +253,16 @@ std::string Shortest(double v) {
     return std::string(buf, r.ptr);
 }
 
+// A year's relative closure for the table; "-" when the year has no closure.
+std::string RelativeText(const YearBalance& b) {
+    const double r = b.Relative();
+    return std::isnan(r) ? "-" : FormatGeneral(r, 2);
+}
+
+// The short names of the elements in the table's headings and the JSON's keys.
+constexpr const char* kBalanceTitles[kNumElements] = {"C closure", "N closure", "W closure"};
+constexpr const char* kBalanceKeys[kNumElements] = {"carbon", "nitrogen", "water"};
+
 std::string JsonString(std::string_view s) {
     std::string out = "\"";
     for (char c : s) {
@@ -210,12 +283,18 @@ std::string FormatSummaryTable(const AnnualSummary& summary) {
         titles.push_back(c.title);
         units.push_back(c.units);
     }
+    for (const char* title : kBalanceTitles) {
+        titles.push_back(title);
+        units.push_back("rel.");
+    }
     for (const AnnualRow& y : summary.years) {
         std::vector<std::string> row = {std::to_string(y.year), FormatGeneral(y.from, 15),
                                         FormatGeneral(y.to, 15)};
         for (std::size_t k = 0; k < summary.columns.size(); ++k) {
             row.push_back(Fixed(y.values[k], summary.columns[k].decimals));
         }
+        for (const YearBalance& b : y.balance)
+            row.push_back(RelativeText(b));
         cells.push_back(std::move(row));
     }
     std::vector<std::size_t> width(titles.size());
@@ -256,7 +335,15 @@ std::string FormatSummaryJson(const AnnualSummary& summary) {
         for (std::size_t k = 0; k < summary.columns.size(); ++k) {
             out += ", " + JsonString(summary.columns[k].key) + ": " + Shortest(y.values[k]);
         }
-        out += "}";
+        out += ", \"balance\": {";
+        for (std::size_t e = 0; e < kNumElements; ++e) {
+            const YearBalance& b = y.balance[e];
+            out += std::string(e > 0 ? ", " : "") + JsonString(kBalanceKeys[e]) +
+                   ": {\"closure\": " + Shortest(b.closure) +
+                   ", \"throughput\": " + Shortest(b.throughput) +
+                   ", \"relative\": " + Shortest(b.Relative()) + "}";
+        }
+        out += "}}";
     }
     out += summary.years.empty() ? "]\n}\n" : "\n  ]\n}\n";
     return out;

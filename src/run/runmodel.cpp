@@ -12,6 +12,7 @@
 #include "model/exceptions.h"
 #include "model/fpenv.h"
 #include "model/numerics.h"
+#include "run/stephook.h"
 
 namespace tesmo {
 
@@ -31,7 +32,8 @@ double Frac(double x) {
 class SimulationRun {
   public:
     SimulationRun(const SiteValues& site, const RunSpec& spec, const DriverSeries& drivers,
-                  OutputSink& sink, RunFeedback* feedback, RunResult& result)
+                  OutputSink& sink, RunFeedback* feedback, RunResult& result, MassBalance* balance,
+                  StepHook* hook)
         : site_(site),
           opt_(spec.RunOptions),
           startTime_(spec.StartTime),
@@ -44,6 +46,8 @@ class SimulationRun {
           stat_(result.states),
           proc_(result.processes),
           drive_(result.drivers),
+          balance_(balance),
+          hook_(hook),
           derivs_{*this},
           f_(derivs_) {}
 
@@ -106,6 +110,8 @@ class SimulationRun {
     statearray& stat_;
     ProcessTable& proc_;
     DriverTable& drive_;
+    MassBalance* balance_;  // null: not kept
+    StepHook* hook_;        // tests only
     Equations derivs_;
     const RightHandSide f_;
 
@@ -166,7 +172,11 @@ void SimulationRun::Start() {
     outEvery_ = Round(stepsPerRow);
 
     cursor_.Get(drive_, driveTime_, stopTime_);
+    if (balance_) balance_->Start(stat_, presentTime_);
     EvaluateProcesses(presentTime_, false, presentTime_);
+    if (balance_) {
+        balance_->AfterEvaluation(stat_, proc_, false, opt_.DiscreteStep, presentTime_);
+    }
     if (!opt_.AppendOutput && !opt_.OutputEndOnly && opt_.OutputStep == dt_ &&
         opt_.OutputOffset == 0) {
         WriteRow(presentTime_);
@@ -193,6 +203,7 @@ void SimulationRun::Step() {
         feedback_->Progress(RunProgressPercent(startTime_, stopTime_, presentTime_ + dt_),
                             presentTime_ + dt_);
     }
+    if (hook_) hook_->AfterStep(presentTime_ + dt_, stat_);
     // Only absorbs an overshoot within the loop's tolerance.
     if (presentTime_ < stopTime_ && stopTime_ < presentTime_ + dt_) {
         dt_ = stopTime_ - presentTime_;
@@ -224,6 +235,7 @@ void SimulationRun::Integrate() {
                   r_.integrator);
     for (int i = 1; i <= n; ++i)
         stat_[i].value = y_[static_cast<std::size_t>(i)];
+    if (balance_) balance_->AfterIntegration(stat_, drive_, driveTime_, driveTime_ + dt_);
 }
 
 void SimulationRun::EvaluateProcesses(double time, bool applyDiscrete, double day) {
@@ -256,6 +268,10 @@ void SimulationRun::RecomputeProcesses() {
     }
     const bool applyDiscrete = phase <= kTimeTolerance;
     EvaluateProcesses(t, applyDiscrete, presentTime_ + dt_);
+    if (balance_) {
+        balance_->AfterEvaluation(stat_, proc_, applyDiscrete, opt_.DiscreteStep,
+                                  presentTime_ + dt_);
+    }
 }
 
 void SimulationRun::WriteOutput() {
@@ -286,6 +302,7 @@ void SimulationRun::ResetMarkedStates() {
     for (int i = 1; i <= TheCatalogue().ModelDef.NumStates; ++i) {
         if (stat_[i].Reset) stat_[i].value = site_.stat[i].value;
     }
+    if (balance_) balance_->AfterStateReset(stat_, presentTime_ + dt_);
 }
 
 void SimulationRun::CheckSteadyState() {
@@ -376,6 +393,11 @@ int RunProgressPercent(double start, double stop, double reached) {
 
 RunResult RunModel(const SiteValues& site, const RunSpec& spec, const DriverSeries& drivers,
                    OutputSink& sink, RunFeedback* feedback) {
+    return RunModelWithHook(site, spec, drivers, sink, feedback, nullptr);
+}
+
+RunResult RunModelWithHook(const SiteValues& site, const RunSpec& spec, const DriverSeries& drivers,
+                           OutputSink& sink, RunFeedback* feedback, StepHook* hook) {
     const StandardFloatingPoint environment;
     RunResult result;
     result.states = site.stat;
@@ -383,10 +405,12 @@ RunResult RunModel(const SiteValues& site, const RunSpec& spec, const DriverSeri
     result.drivers = TheCatalogue().drive;
     result.presentTime = spec.StartTime;
 
+    MassBalance balance(spec.Balance.tolerances);
+    MassBalance* kept = spec.Balance.enabled ? &balance : nullptr;
     bool begun = false;
     try {
         if (feedback) feedback->RunStarting();
-        SimulationRun run(site, spec, drivers, sink, feedback, result);
+        SimulationRun run(site, spec, drivers, sink, feedback, result, kept, hook);
         try {
             run.Start();
             run.Loop();
@@ -417,6 +441,16 @@ RunResult RunModel(const SiteValues& site, const RunSpec& spec, const DriverSeri
             sink.End();
         } catch (...) {
             fail();
+        }
+    }
+    if (kept && result.started) {
+        result.balance = balance.Report();
+        if (feedback && result.balance->Broken()) {
+            try {
+                feedback->Message(BalanceWarning(*result.balance, spec.Balance.tolerances));
+            } catch (...) {
+                fail();
+            }
         }
     }
     if (feedback) {

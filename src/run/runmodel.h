@@ -18,6 +18,7 @@
 #include "integrator/integrator.h"
 #include "model/sitevalues.h"
 #include "model/types.h"
+#include "run/balance.h"
 #include "run/feedback.h"
 #include "run/runspec.h"
 
@@ -54,6 +55,12 @@ struct RunResult {
     // Where the driver data end (their last row's time), when a step began after it and so ran
     // on the values of the last row.
     std::optional<double> driverDataEnd;
+
+    // The carbon, nitrogen and water balance up to the last step booked (the last completed
+    // one, or a failed step's integration); empty when spec.Balance.enabled was off or the run
+    // failed before it started. When an element went beyond its tolerance, the run also told its
+    // feedback BalanceWarning() before it ended.
+    std::optional<BalanceReport> balance;
 
     bool Failed() const { return end == RunEnd::Failed; }
     // Throws the failure of a failed run; does nothing otherwise.

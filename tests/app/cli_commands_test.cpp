@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "app/cli_fixture.h"
 #include "exit_codes.h"
@@ -18,6 +19,7 @@
 #include "json_text.h"
 #include "model/catalogue.h"
 #include "model/catalogue_index.h"
+#include "run/balance.h"
 #include "run/calculateprocesses.h"
 #include "run/run_fixture.h"
 #include "run_command.h"
@@ -73,6 +75,10 @@ TEST_F(CliCommands, RefusesOptionValuesTheRunCannotUse) {
         {{"--steady-percent", "0.1"}, "--steady-every"},
         {{"--steady-percent", "-1", "--steady-every", "5"}, "must be 0 or more"},
         {{"--repeat-drivers-every", "x"}, "is not a whole number"},
+        {{"--balance-tolerance", "P=1e-3"},
+         "--balance-tolerance P=1e-3: the element is C (carbon), N (nitrogen) or W (water)"},
+        {{"--balance-tolerance", "C=-1e-3"}, "--balance-tolerance: '-1e-3' must be 0 or more"},
+        {{"--balance-tolerance", "water=x"}, "--balance-tolerance: 'x' is not a number"},
         {{"--bogus"}, "--bogus"},
     };
     for (const Case& c : cases) {
@@ -113,6 +119,8 @@ TEST_F(CliCommands, OptionsBecomeTheRunOptions) {
     EXPECT_TRUE(m.RunOptions.UseRunTime);
     EXPECT_EQ(m.RunOptions.InitialDriveTime, 1);
     EXPECT_FALSE(m.RunOptions.RepeatDrivers || m.RunOptions.ResetStates || m.RunOptions.RunToSS);
+    EXPECT_TRUE(m.Balance.enabled);
+    EXPECT_EQ(m.Balance.tolerances.relative, (std::array<double, 3>{1e-8, 1e-8, 1e-6}));
 
     a.start = "0";
     a.timeStep = "0.5";
@@ -126,6 +134,7 @@ TEST_F(CliCommands, OptionsBecomeTheRunOptions) {
     a.hold = {"Nnh4"};
     a.steadyPercent = "0.1";
     a.steadyEvery = "365";
+    a.balanceTolerance = {"1e-6", "w=1e-4", "Nitrogen=0"};
     RunSpec s;
     cli::ApplyRunArgs(a, s, marks);
     const TRunOptions& o = s.RunOptions;
@@ -146,6 +155,7 @@ TEST_F(CliCommands, OptionsBecomeTheRunOptions) {
     EXPECT_TRUE(o.RunToSS);
     EXPECT_DOUBLE_EQ(o.SSCriteria, 0.001);
     EXPECT_EQ(o.SSTime, 365);
+    EXPECT_EQ(s.Balance.tolerances.relative, (std::array<double, 3>{1e-6, 0, 1e-4}));
     EXPECT_TRUE(marks[st::Wr].Reset && marks[st::Cl].Reset && !marks[st::Cf].Reset);
     EXPECT_TRUE(marks[st::Nnh4].HoldConstant && !marks[st::Wr].HoldConstant);
 
@@ -162,6 +172,12 @@ TEST_F(CliCommands, RunReportsWhatItDidUnlessQuiet) {
     EXPECT_THAT(r.err, HasSubstr("11 rows written to " + output + "; 10 days simulated in "));
     EXPECT_THAT(r.err, HasSubstr("days/s)"));
     EXPECT_THAT(r.err, ::testing::Not(HasSubstr("\r")));  // no bar when not a terminal
+    // The three closures, after the summary line.
+    EXPECT_THAT(r.err, ::testing::ContainsRegex("days/s\\)\n"
+                                                "Carbon closure [^\n]+ g C m-2 \\([^\n]+\n"
+                                                "Nitrogen closure [^\n]+\n"
+                                                "Water closure [^\n]+ mm H2O [^\n]+\n$"));
+    EXPECT_THAT(r.err, ::testing::Not(HasSubstr("warning")));
 
     r = RunInProcess(RunArgs({}), /*errIsTerminal=*/true);
     EXPECT_EQ(r.status, cli::kExitOk);
@@ -173,6 +189,42 @@ TEST_F(CliCommands, RunReportsWhatItDidUnlessQuiet) {
     EXPECT_EQ(r.status, cli::kExitOk);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(OutputTimes(output).size(), 11u);
+}
+
+// The end of a run's report on a balance that went beyond its tolerance: the warning came from
+// the run; the closure lines come unless quiet, the error and exit status 1 only when strict.
+TEST(CliBalance, StrictMakesABrokenBalanceAnError) {
+    MassBalance balance;
+    statearray states = TheCatalogue().stat;
+    const DriverTable drivers = TheCatalogue().drive;
+    balance.Start(states, 1);
+    states[st::Cl].value = 1;  // carbon from nowhere in the step to day 2
+    balance.AfterIntegration(states, drivers, 1, 2);
+    balance.AfterEvaluation(states, TheCatalogue().proc, false, 1, 2);
+    const BalanceReport broken = balance.Report();
+    ASSERT_TRUE(broken.Broken());
+
+    const std::string error =
+        "tesmo-cli: the mass balance does not close (--strict-balance): Carbon beyond its "
+        "tolerance from day 2\n";
+    const struct {
+        bool quiet, strict;
+        int status;
+        std::string err;
+    } cases[] = {
+        {false, false, cli::kExitOk, BalanceLines(broken)},
+        {false, true, cli::kExitFailed, BalanceLines(broken) + error},
+        {true, true, cli::kExitFailed, error},
+        {true, false, cli::kExitOk, ""},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream err;
+        EXPECT_EQ(cli::ReportBalance(broken, c.quiet, c.strict, err), c.status);
+        EXPECT_EQ(err.str(), c.err);
+    }
+    std::ostringstream none;
+    EXPECT_EQ(cli::ReportBalance(std::nullopt, false, true, none), cli::kExitOk);
+    EXPECT_EQ(none.str(), "");
 }
 
 // The lines of a file, each with its line end.

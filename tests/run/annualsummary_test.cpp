@@ -144,6 +144,79 @@ TEST_F(AnnualSummaryTest, BadFilesAreNamedWithTheirLine) {
     EXPECT_THROW(SummariseOutputFile(dir.File("missing.out")), EInOutError);
 }
 
+TEST_F(AnnualSummaryTest, ClosesEachYearsBalanceOverItsRows) {
+    // Year 1 (times 1 to 3) conserves mass: carbon from photosynthesis less respiration,
+    // nitrogen from deposition (the drivers of each row over the time since the row before:
+    // 2 x 0.25 + 1 x 0.5) and fixation less leaching, water from precipitation less
+    // interception, evapotranspiration and discharge. Year 2 gains 0.5 g C from nowhere; its
+    // first row's totals are its own start, whatever they hold. Year 3 has one row.
+    const std::string path = dir.File("run.out");
+    WriteBytes(
+        path,
+        Header() + Row(1, {{"Jday", 1}, {"Cl", 100}, {"Nnh4", 10}, {"Wr", 200}, {"DNH4", 9}}) +
+            Row(3, {{"Jday", 3},
+                    {"Cl", 95},
+                    {"Ch", 10},
+                    {"PsT", 8},
+                    {"RPT", 2},
+                    {"RST", 1},
+                    {"Nnh4", 10.25},
+                    {"Nno3", 0.25},
+                    {"DNH4", 0.125},
+                    {"DNO3", 0.125},
+                    {"Wr", 205},
+                    {"Ws", 5},
+                    {"PptT", 20},
+                    {"PptIT", 2},
+                    {"EtT", 6},
+                    {"QgT", 2}}) +
+            Row(4, {{"Jday", 4},
+                    {"Cl", 95},
+                    {"Ch", 10},
+                    {"PsT", 8},
+                    {"RPT", 2},
+                    {"RST", 1},
+                    {"Nnh4", 11},
+                    {"Nno3", 0},
+                    {"DNO3", 0.5},
+                    {"UnfixT", 0.5},
+                    {"QnT", 0.5},
+                    {"Wr", 210},
+                    {"PptT", 20},
+                    {"PptIT", 2},
+                    {"EtT", 6},
+                    {"QgT", 2}}) +
+            Row(5, {{"Jday", 2}, {"Cl", 300}, {"PsT", 1}}) +
+            Row(6, {{"Jday", 3}, {"Cl", 302.5}, {"PsT", 3}}) + Row(7, {{"Jday", 1}, {"Cl", 1}}));
+    const AnnualSummary s = SummariseOutputFile(path);
+    ASSERT_EQ(s.years.size(), 3u);
+    const auto& y1 = s.years[0].balance;
+    const auto& y2 = s.years[1].balance;
+    EXPECT_EQ(y1[0].closure, 0);
+    EXPECT_EQ(y1[0].throughput, 11);
+    EXPECT_EQ(y1[1].closure, 0);
+    EXPECT_EQ(y1[1].throughput, 2);
+    EXPECT_EQ(y1[2].closure, 0);
+    EXPECT_EQ(y1[2].throughput, 30);
+    EXPECT_EQ(y2[0].closure, 0.5);
+    EXPECT_EQ(y2[0].Relative(), 0.25);
+    EXPECT_EQ(y2[1].closure, 0);
+    EXPECT_EQ(y2[1].Relative(), 0);
+    for (const YearBalance& b : s.years[2].balance)
+        EXPECT_TRUE(std::isnan(b.closure) && std::isnan(b.Relative()));
+
+    const std::string table = FormatSummaryTable(s);
+    EXPECT_THAT(table, HasSubstr("C closure  N closure  W closure"));
+    EXPECT_THAT(table, HasSubstr("rel.       rel.       rel."));
+    EXPECT_THAT(table, HasSubstr("0.25          0          0\n"));
+    EXPECT_THAT(table, HasSubstr("-          -          -\n"));
+    const std::string json = FormatSummaryJson(s);
+    EXPECT_THAT(json, HasSubstr("\"balance\": {\"carbon\": {\"closure\": 0.5, \"throughput\": "
+                                "2, \"relative\": 0.25}, \"nitrogen\": {\"closure\": 0,"));
+    EXPECT_THAT(json, HasSubstr("\"water\": {\"closure\": null, \"throughput\": null, "
+                                "\"relative\": null}}}"));
+}
+
 TEST_F(AnnualSummaryTest, MeansOfValuesNearTheLargestDoubleStayFinite) {
     const std::string path = dir.File("huge.out");
     const double big = 1.7e308;

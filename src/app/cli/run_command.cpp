@@ -1,6 +1,7 @@
 #include "run_command.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -35,8 +36,14 @@ CLI::App* AddRunCommand(CLI::App& app, RunArgs& a) {
         "  tesmo-cli run --par site.par --drivers site.drr --out spinup.out --stop 73001 \\\n"
         "      --repeat-drivers-every 365 --steady-percent 0.1 --steady-every 365 --end-only\n"
         "\n"
-        "Exit status: 0 done, 1 the run failed (rows written so far stay in the output file),\n"
-        "2 an option value was refused, 130 cancelled with Ctrl-C.");
+        "At the end the run prints the closure of its carbon, nitrogen and water balance: the\n"
+        "change of each element's pools less its inputs minus its losses, against the\n"
+        "element's throughput, and the mass the clamp of negative pools created. It warns when\n"
+        "a closure goes beyond its tolerance.\n"
+        "\n"
+        "Exit status: 0 done, 1 the run failed (rows written so far stay in the output file) or,\n"
+        "with --strict-balance, its balance did not close; 2 an option value was refused, 130\n"
+        "cancelled with Ctrl-C.");
 
     const std::string files = "Files";
     run->add_option("--par", a.parFile,
@@ -143,6 +150,21 @@ CLI::App* AddRunCommand(CLI::App& app, RunArgs& a) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->group(special);
 
+    const std::string balance = "Mass balance";
+    run->add_option("--balance-tolerance", a.balanceTolerance,
+                    "Largest closure of a balance, as a fraction of the element's throughput, "
+                    "before the run warns: R for all three elements, or C=R, N=R, W=R for "
+                    "carbon, nitrogen or water alone; repeat for more (default C=1e-8 N=1e-8 "
+                    "W=1e-6)")
+        ->type_name("[ELEMENT=]R")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->group(balance);
+    run->add_flag("--strict-balance", a.strictBalance,
+                  "A balance beyond its tolerance fails the run: exit status 1, naming the "
+                  "first day it was beyond (the run itself goes on to its end)")
+        ->group(balance);
+
     run->add_flag("--quiet,-q", a.quiet,
                   "No progress bar and no summary; errors are still reported");
     return run;
@@ -182,6 +204,33 @@ int StateArg(const std::string& option, const std::string& symbol) {
         return GetArrayIndex(vtState, symbol);
     } catch (const Exception& e) {
         throw UsageError(option + " " + symbol + ": " + e.Message());
+    }
+}
+
+// "1e-7" sets every element's tolerance, "C=1e-7" (or carbon=, N=, nitrogen=, W=, water=)
+// one element's.
+void ApplyBalanceTolerance(const std::string& text, BalanceTolerances& t) {
+    const std::string option = "--balance-tolerance";
+    std::string value = text;
+    int element = -1;
+    if (const auto eq = text.find('='); eq != std::string::npos) {
+        std::string name = text.substr(0, eq);
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const char* names[][2] = {{"c", "carbon"}, {"n", "nitrogen"}, {"w", "water"}};
+        for (int e = 0; e < kNumElements; ++e) {
+            if (name == names[e][0] || name == names[e][1]) element = e;
+        }
+        if (element < 0) {
+            throw UsageError(option + " " + text +
+                             ": the element is C (carbon), N (nitrogen) or W (water)");
+        }
+        value = text.substr(eq + 1);
+    }
+    const double r = ParseNumberArg(option, value);
+    if (!(r >= 0)) throw UsageError(option + ": '" + value + "' must be 0 or more");
+    for (int e = 0; e < kNumElements; ++e) {
+        if (element < 0 || element == e) t.relative[static_cast<std::size_t>(e)] = r;
     }
 }
 
@@ -261,11 +310,24 @@ void ApplyRunArgs(const RunArgs& a, RunSpec& spec, statearray& stat) {
         o.UseRunTime = a.useRunTime;
     }
     ApplySpecialRun(a, o);
+    spec.Balance = BalanceCheck{};
+    for (const std::string& text : a.balanceTolerance)
+        ApplyBalanceTolerance(text, spec.Balance.tolerances);
 
     for (const std::string& symbol : a.hold)
         stat[StateArg("--hold", symbol)].HoldConstant = true;
     for (const std::string& symbol : a.reset)
         stat[StateArg("--reset", symbol)].Reset = true;
+}
+
+int ReportBalance(const std::optional<BalanceReport>& balance, bool quiet, bool strict,
+                  std::ostream& err) {
+    if (!balance) return kExitOk;
+    if (!quiet) err << BalanceLines(*balance);
+    if (!strict || !balance->Broken()) return kExitOk;
+    err << "tesmo-cli: the mass balance does not close (--strict-balance): "
+        << BalanceBreakText(*balance) << '\n';
+    return kExitFailed;
 }
 
 int ExecuteRun(const RunArgs& a, std::ostream&, std::ostream& err, bool errIsTerminal) {
@@ -333,17 +395,19 @@ int ExecuteRun(const RunArgs& a, std::ostream&, std::ostream& err, bool errIsTer
             err << " after time " << FormatGeneral(progress.LastReached(), 15);
         }
         err << ": " << FailureText(result.failure) << '\n';
+        ReportBalance(result.balance, a.quiet, false, err);
         return kExitFailed;
     }
     if (result.end == RunEnd::Cancelled) {
         err << "tesmo-cli: run cancelled at time " << FormatGeneral(result.presentTime, 15) << "; "
             << result.rowsWritten << " rows written to " << a.outFile << '\n';
+        ReportBalance(result.balance, a.quiet, false, err);
         return kExitCancelled;
     }
     if (!a.quiet) {
         err << RunSummaryText(spec, result, a.outFile, progress.ElapsedSeconds()) << '\n';
     }
-    return kExitOk;
+    return ReportBalance(result.balance, a.quiet, a.strictBalance, err);
 }
 
 }  // namespace tesmo::cli

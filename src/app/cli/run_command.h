@@ -2,11 +2,13 @@
 // file, with every run and output option on the command line.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "model/types.h"
+#include "run/balance.h"
 #include "run/runspec.h"
 
 namespace CLI {
@@ -36,6 +38,8 @@ struct RunArgs {
     std::string steadyEvery;
     std::vector<std::string> hold;
     std::vector<std::string> reset;
+    std::vector<std::string> balanceTolerance;  // "R" for every element or "C=R", "N=R", "W=R"
+    bool strictBalance = false;
     bool quiet = false;
 };
 
@@ -45,6 +49,12 @@ CLI::App* AddRunCommand(CLI::App& app, RunArgs& args);
 // `stat`, refusing (UsageError) every value the run cannot use, with the step checks' own
 // messages. Leaves the values of the table alone.
 void ApplyRunArgs(const RunArgs& args, RunSpec& spec, statearray& stat);
+
+// The end of a run's report on its balance: the closure lines (unless `quiet`) and, with
+// `strict`, the error of a balance beyond its tolerance. The warning itself came from the run.
+// Returns kExitFailed when `strict` and an element went beyond its tolerance, else kExitOk.
+int ReportBalance(const std::optional<BalanceReport>& balance, bool quiet, bool strict,
+                  std::ostream& err);
 
 // Reads the parameter file, runs, reports. Returns the exit status.
 int ExecuteRun(const RunArgs& args, std::ostream& out, std::ostream& err, bool errIsTerminal);
