@@ -119,3 +119,9 @@ def test_site_pickles_with_its_drivers(example):
     assert site.origin == example.origin
     pd.testing.assert_frame_equal(site.run(1, 100, outputs=["NEP"]),
                                   example.run(1, 100, outputs=["NEP"]))
+
+
+@pytest.mark.parametrize("method", ["spinup", "calibrate"])
+def test_methods_still_to_come_say_so(example, method):
+    with pytest.raises(NotImplementedError, match=f"Site.{method} is not available"):
+        getattr(example, method)()
