@@ -121,16 +121,24 @@ def test_gil_is_released_while_the_model_runs(example):
     assert ticks > 100
 
 
-def test_keyboard_interrupt_cancels_the_run_after_its_step(example):
+LONG = {"stop": 1461 * 2000, "outputs": ["NEP"], "repeat_drivers_every": 1461}
+
+
+@pytest.mark.parametrize("call", [
+    lambda site: site.run(1, **LONG),
+    lambda site: tesmo.ensemble(site, pd.DataFrame({"mF": [40.0, 41.0, 42.0, 43.0]}), jobs=2,
+                                **LONG),
+], ids=["run", "ensemble"])
+def test_keyboard_interrupt_cancels_runs_after_their_step(example, call):
     timer = threading.Timer(0.3, _thread.interrupt_main)
     begun = time.perf_counter()
     timer.start()
     try:
         with pytest.raises(KeyboardInterrupt):
-            example.run(1, 1461 * 2000, outputs=["NEP"], repeat_drivers_every=1461)
+            call(example)
     finally:
         timer.cancel()
-    # Eight thousand years take minutes; the interrupt ends the run at once.
+    # Eight thousand years take minutes; the interrupt ends the runs at once.
     assert time.perf_counter() - begun < 10
     # The site is untouched and runs again.
     assert len(example.run(1, 10, outputs=["NEP"])) == 10
