@@ -8,7 +8,10 @@
    machine falls on both alike.
 2. Turning the run's 1,461 rows x 226 columns (227 with the date index) into a DataFrame.
 3. Runs on two Python threads against one: wall time of 2*k runs on one thread against k on
-   each of two threads.
+   each of two threads, and the process's CPU time: with the GIL released, two threads use up
+   to two CPU seconds per second (a held GIL would keep that at one), and the CPU time of the
+   runs stays the same, so nothing serialises them. On a machine whose cores are busy with
+   other work, the wall-time ratio shows that load rather than the package.
 """
 
 import argparse
@@ -76,10 +79,18 @@ def main():
         for t in pool:
             t.join()
 
-    one = [wall(lambda: runs_on(1)) for _ in range(3)]
-    two = [wall(lambda: runs_on(2)) for _ in range(3)]
-    print(f"{2 * k} runs of 4 years: 1 thread {min(one):.2f} s, 2 threads {min(two):.2f} s "
-          f"(best of 3): {min(one) / min(two):.2f} times as fast")
+    def both(threads):
+        cpu0, wall0 = time.process_time(), time.perf_counter()
+        runs_on(threads)
+        return time.perf_counter() - wall0, time.process_time() - cpu0
+
+    one = [both(1) for _ in range(3)]
+    two = [both(2) for _ in range(3)]
+    w1, w2 = min(w for w, _ in one), min(w for w, _ in two)
+    c1, c2 = min(c for _, c in one), min(c for _, c in two)
+    print(f"{2 * k} runs of 4 years: 1 thread {w1:.2f} s, 2 threads {w2:.2f} s wall "
+          f"(best of 3): {w1 / w2:.2f} times as fast; CPU {c1:.2f} s against {c2:.2f} s; "
+          f"on 2 threads the process used {c2 / w2:.2f} CPU seconds per second")
     print(f"load average {os.getloadavg()[0]:.1f} at the end")
 
 
