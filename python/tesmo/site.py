@@ -1,0 +1,384 @@
+"""A site: its parameters, initial states and drivers, and its runs."""
+
+from __future__ import annotations
+
+import collections.abc
+import datetime
+import math
+import numbers
+import os
+import warnings
+
+import numpy as np
+import pandas as pd
+
+from . import _tesmo, runs
+from .catalogue import _symbols, index_of
+from .errors import InputError, RunWarning, unknown_symbol
+
+
+def _as_date(origin):
+    if origin is None or isinstance(origin, datetime.date) and not isinstance(
+            origin, datetime.datetime):
+        return origin
+    if isinstance(origin, str):
+        try:
+            return datetime.date.fromisoformat(origin)
+        except ValueError:
+            raise InputError(f"origin: '{origin}' is not a date (YYYY-MM-DD)") from None
+    stamp = pd.Timestamp(origin)
+    if stamp != stamp.normalize():
+        raise InputError(f"origin: {origin} has a time of day; give the date of time 1")
+    return stamp.date()
+
+
+def _real(keyword, value):
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
+        raise TypeError(f"{keyword}: expected a number, not {type(value).__name__}")
+    return float(value)
+
+
+class _Values(collections.abc.MutableMapping):
+    """Values of one table of a site by symbol, in table order. Setting an unknown symbol is
+    refused (UnknownSymbolError, a KeyError); so is a value that is not a finite number."""
+
+    _kind = ""
+
+    def __init__(self, site):
+        self._site = site
+
+    def _get(self, i):
+        raise NotImplementedError
+
+    def _set(self, i, value):
+        raise NotImplementedError
+
+    def __getitem__(self, symbol):
+        return self._get(index_of(self._kind, symbol))
+
+    def __setitem__(self, symbol, value):
+        self._set(index_of(self._kind, symbol), _real(symbol, value))
+
+    def __delitem__(self, symbol):
+        raise TypeError(f"a site's {self._kind} values cannot be removed, only changed")
+
+    def __iter__(self):
+        return iter(_symbols(self._kind))
+
+    def __len__(self):
+        return len(_symbols(self._kind))
+
+    def __contains__(self, symbol):
+        return isinstance(symbol, str) and symbol in _symbols(self._kind)
+
+    def _values(self):
+        raise NotImplementedError
+
+    def to_series(self) -> pd.Series:
+        """The values as a Series indexed by symbol."""
+        return pd.Series(self._values(), index=pd.Index(_symbols(self._kind), name="symbol"),
+                         name="value")
+
+    def __repr__(self):
+        return f"<{self._kind} values of {self._site!r}>\n{self.to_series()!r}"
+
+
+class Parameters(_Values):
+    """``site.parameters["mF"] = 30``: the site's parameter values by symbol."""
+
+    _kind = "parameter"
+
+    def _get(self, i):
+        return self._site._core.get_parameter(i)
+
+    def _set(self, i, value):
+        self._site._core.set_parameter(i, value)
+
+    def _values(self):
+        return self._site._core.parameter_values()
+
+
+class States(_Values):
+    """``site.states["Cl"] = 900``: initial state values by symbol, and the states held
+    constant (``hold``) or put back by a run's ``reset_every`` (``reset``)."""
+
+    _kind = "state"
+
+    def _get(self, i):
+        return self._site._core.get_state(i)
+
+    def _set(self, i, value):
+        self._site._core.set_state(i, value)
+
+    def _values(self):
+        return self._site._core.state_values()
+
+    def _marked(self, marks):
+        return frozenset(s for s, m in zip(_symbols("state"), marks) if m)
+
+    def _mark(self, symbols, hold):
+        symbols = runs._symbol_list("hold" if hold else "reset", symbols)
+        indices = {index_of("state", s) for s in symbols}
+        core = self._site._core
+        holds, resets = core.hold_marks(), core.reset_marks()
+        for i in range(1, len(self) + 1):
+            h, r = bool(holds[i - 1]), bool(resets[i - 1])
+            if hold:
+                h = i in indices
+            else:
+                r = i in indices
+            core.set_marks(i, h, r)
+
+    @property
+    def hold(self) -> frozenset:
+        """The states held at their initial values in every run; assign a set of symbols."""
+        return self._marked(self._site._core.hold_marks())
+
+    @hold.setter
+    def hold(self, symbols):
+        self._mark(symbols, True)
+
+    @property
+    def reset(self) -> frozenset:
+        """The states a run with ``reset_every`` puts back; assign a set of symbols."""
+        return self._marked(self._site._core.reset_marks())
+
+    @reset.setter
+    def reset(self, symbols):
+        self._mark(symbols, False)
+
+    def to_frame(self) -> pd.DataFrame:
+        """Value, hold and reset of every state, indexed by symbol."""
+        core = self._site._core
+        return pd.DataFrame({"value": core.state_values(), "hold": core.hold_marks(),
+                             "reset": core.reset_marks()},
+                            index=pd.Index(_symbols("state"), name="symbol"))
+
+
+def _table(kind, given, what):
+    """Values for every entry of a table from a Series, a dict or a frame with a 'value'
+    column, indexed by symbol: every symbol once, none unknown, all finite."""
+    if isinstance(given, pd.DataFrame):
+        if "value" not in given.columns:
+            raise InputError(f"{what}: a frame needs a 'value' column, indexed by symbol")
+        given = given["value"]
+    series = pd.Series(given, dtype=float) if not isinstance(given, pd.Series) else given
+    symbols = _symbols(kind)
+    unknown = [s for s in series.index if s not in set(symbols)]
+    if unknown:
+        raise unknown_symbol(unknown[0])
+    if series.index.has_duplicates:
+        raise InputError(f"{what}: {series.index[series.index.duplicated()][0]} comes twice")
+    missing = [s for s in symbols if s not in series.index]
+    if missing:
+        raise InputError(f"{what}: no value for {', '.join(missing[:10])}"
+                         + (f" and {len(missing) - 10} more" if len(missing) > 10 else ""))
+    values = series.reindex(list(symbols)).to_numpy(dtype=float)
+    bad = ~np.isfinite(values)
+    if bad.any():
+        raise InputError(f"{what}: {symbols[int(np.argmax(bad))]} is not a finite number")
+    return values
+
+
+def _marks(states, column):
+    if isinstance(states, pd.DataFrame) and column in states.columns:
+        return states[column].reindex(list(_symbols("state"))).fillna(False).to_numpy(bool)
+    return np.zeros(len(_symbols("state")), dtype=bool)
+
+
+def _driver_arrays(drivers, origin):
+    """Times and a (rows, drivers) table from a frame with a time or date index."""
+    if not isinstance(drivers, pd.DataFrame):
+        raise TypeError("drivers: expected a DataFrame with one column per driver symbol")
+    symbols = list(_symbols("driver"))
+    unknown = [c for c in drivers.columns if c not in symbols]
+    if unknown:
+        raise unknown_symbol(unknown[0])
+    missing = [s for s in symbols if s not in drivers.columns]
+    if missing:
+        raise InputError(f"drivers: no column for {', '.join(missing)}")
+    index = drivers.index
+    if isinstance(index, pd.DatetimeIndex):
+        if index.tz is not None:
+            raise InputError("drivers: dates with a time zone; give calendar dates")
+        if len(index) and (index != index.normalize()).any():
+            raise InputError("drivers: a date index holds whole days only")
+        first = index[0].date() if len(index) else None
+        origin = origin if origin is not None else first
+        if origin is None:
+            raise InputError("drivers: no rows")
+        days = (index - pd.Timestamp(origin)).days.to_numpy(dtype=float)
+        times = days + 1.0
+    else:
+        try:
+            times = np.asarray(index, dtype=float)
+        except (TypeError, ValueError):
+            raise InputError("drivers: the index holds the model time (days) or dates") from None
+    values = drivers[symbols].to_numpy(dtype=float)
+    bad = ~np.isfinite(values)
+    if bad.any():
+        row, col = np.argwhere(bad)[0]
+        raise InputError(f"drivers: row {index[row]}, {symbols[col]} is not a finite number")
+    if not np.isfinite(times).all():
+        raise InputError("drivers: a time that is not a finite number")
+    return np.ascontiguousarray(times), np.ascontiguousarray(values), origin
+
+
+class Site:
+    """One site: parameters, initial states (with hold and reset marks), drivers and, where
+    known, the calendar date of time 1 (``origin``).
+
+    ``Site.read(par, drivers)`` reads the model's files; ``Site.from_frames(...)`` takes
+    pandas objects. ``site.run(start, stop, outputs, **options)`` runs the model in this
+    process and returns a DataFrame. A site may be run from several threads at once; each
+    run takes a copy of the values when it starts.
+    """
+
+    def __init__(self, core, origin=None):
+        self._core = core
+        self.origin = origin
+
+    # -- making sites ---------------------------------------------------------------------
+
+    @classmethod
+    def read(cls, par, drivers, *, site=None, origin=None) -> "Site":
+        """Reads a parameter file (.par) and a driver file (.drr).
+
+        The calendar comes from the site description ``site`` (NAME.site.json), by default
+        the one beside the driver file when it exists; ``site=False`` reads none, and
+        ``origin`` ("YYYY-MM-DD") sets the date of time 1 whatever the description says.
+        Raises FileError (a ValueError) naming the file, line and field of a bad value,
+        MissingFileError (also a FileNotFoundError) for a file that does not exist.
+        """
+        par, drivers = os.fspath(par), os.fspath(drivers)
+        core, notes = _tesmo.SiteCore.read(par, drivers)
+        for note in notes:
+            warnings.warn(f"{par}, {note}; the values are taken by their position in the file",
+                          RunWarning, stacklevel=2)
+        date = None
+        if site is None:
+            candidate = _tesmo.site_description_path(drivers)
+            if os.path.exists(candidate):
+                date = _tesmo.read_site_origin(candidate)
+        elif site is not False:
+            date = _tesmo.read_site_origin(os.fspath(site))
+        return cls(core, _as_date(origin if origin is not None else date))
+
+    @classmethod
+    def from_frames(cls, parameters, states, drivers, *, origin=None) -> "Site":
+        """A site from pandas objects.
+
+        ``parameters``: a Series (or dict) of every parameter's value by symbol, or a frame
+        with a ``value`` column indexed by symbol. ``states``: the same for the initial
+        states; a frame may add boolean ``hold`` and ``reset`` columns. ``drivers``: a frame
+        with one column per driver symbol, indexed by model time (days) or by dates (time 1
+        is ``origin``, by default the first date). Unknown symbols are refused
+        (UnknownSymbolError), and so are missing ones and values that are not finite numbers
+        (InputError).
+        """
+        par = _table("parameter", parameters, "parameters")
+        stat = _table("state", states, "states")
+        hold, reset = _marks(states, "hold"), _marks(states, "reset")
+        origin = _as_date(origin)
+        times, values, origin = _driver_arrays(drivers, origin)
+        core = _tesmo.SiteCore.from_arrays(par, stat, hold, reset, 999.0, times, values)
+        return cls(core, origin)
+
+    def copy(self) -> "Site":
+        """An independent copy (the driver series, which never changes, is shared)."""
+        return Site(self._core.copy(), self.origin)
+
+    def with_drivers(self, drivers) -> "Site":
+        """A copy of the site with other drivers (a frame as ``from_frames`` takes)."""
+        times, values, origin = _driver_arrays(drivers, self.origin)
+        return Site(self._core.with_drivers(times, values, ""), origin)
+
+    # -- values ---------------------------------------------------------------------------
+
+    @property
+    def origin(self):
+        """The date of time 1 (a datetime.date), or None: runs are then indexed by time."""
+        return self._origin
+
+    @origin.setter
+    def origin(self, value):
+        self._origin = _as_date(value)
+
+    @property
+    def parameters(self) -> Parameters:
+        return Parameters(self)
+
+    @property
+    def states(self) -> States:
+        return States(self)
+
+    @property
+    def drivers(self) -> pd.DataFrame:
+        """The driver rows (a copy), indexed by time, or by date where the calendar is known
+        and every row falls on a whole day."""
+        times, values = self._core.driver_arrays()
+        whole = len(times) > 0 and bool(np.all((times >= 1) & (times == np.floor(times))))
+        index = runs.time_index(times, self._origin, "date" if self._origin and whole
+                                else "time")
+        return pd.DataFrame(values, index=index, columns=list(_symbols("driver")))
+
+    def write_par(self, path):
+        """Writes the parameters and initial states as a parameter file (.par)."""
+        self._core.write_par(os.fspath(path))
+
+    def write_drivers(self, path):
+        """Writes the drivers as a driver file (.drr)."""
+        self._core.write_drivers(os.fspath(path))
+
+    def __getstate__(self):
+        return {"core": self._core, "origin": self._origin}
+
+    def __setstate__(self, state):
+        self._core = state["core"]
+        self._origin = state["origin"]
+
+    def __repr__(self):
+        source = self._core.driver_source or "frames"
+        calendar = f", time 1 = {self._origin}" if self._origin else ""
+        return f"<tesmo.Site: drivers {source}, {self._core.driver_rows} rows{calendar}>"
+
+    # -- runs -----------------------------------------------------------------------------
+
+    def run(self, start=1, stop=None, outputs=None, *, index=None, **options) -> pd.DataFrame:
+        """Runs the model from ``start`` to ``stop`` (days) in this process.
+
+        Returns a DataFrame with a row per output time and a column per output symbol
+        (``outputs``: drivers, states and named processes; all of them by default), indexed
+        by time, or by date when the site's calendar is known (``index="time"`` or
+        ``"date"`` chooses). ``.attrs`` holds ``units`` and ``names`` by symbol,
+        ``end_states`` (every state at the end; ``tesmo.end_states(frame)`` gives a Series)
+        and ``run`` (how the run ended, steps, rows, integrator counts).
+
+        The GIL is released while the model runs, so threads run sites in parallel; Ctrl-C
+        stops the run after the step in progress and raises KeyboardInterrupt. A failed run
+        raises ModelError (floating-point fault, integrator failure) with the rows before
+        the failure in its ``rows``; a refused option raises InputError with tesmo-cli's
+        message; what the run says on the way comes as RunWarning.
+
+        """
+        spec = runs.make_options("run", start, stop, options)
+        chosen = runs.output_list(outputs)
+        outcome = _tesmo.run(self._core, spec, chosen)
+        return runs.finish(outcome, runs.chosen_symbols(chosen), self._origin, index)
+
+    run.__doc__ += runs.OPTIONS_DOC
+
+    def spinup(self, *args, **kwargs):
+        """Not available yet: the model's own spin-up (cycling the drivers until the slow
+        pools stop drifting) is still being built. Until it is, a run with
+        ``repeat_drivers_every=..., steady_percent=..., steady_every=..., end_only=True``
+        and ``tesmo.end_states`` of its result do the brute-force form."""
+        raise NotImplementedError("Site.spinup is not available in this version of tesmo; "
+                                  "see help(tesmo.Site.spinup) for what to use meanwhile")
+
+    def calibrate(self, *args, **kwargs):
+        """Not available yet: the model's own calibration (objective, optimiser, posterior)
+        is still being built. ``examples/python/calibrate_emcee.py`` shows a Bayesian
+        calibration with emcee over ``Site.run``."""
+        raise NotImplementedError("Site.calibrate is not available in this version of tesmo; "
+                                  "see help(tesmo.Site.calibrate) for what to use meanwhile")
