@@ -31,6 +31,7 @@ class RunCounter {
         state_.phase = phase;
         state_.phaseRuns = 0;
         state_.phasePlanned = planned;
+        phaseFailuresBefore_ = state_.failures;
         phaseStarted_ = Clock::now();
     }
 
@@ -49,6 +50,12 @@ class RunCounter {
         progress_(state_);
     }
 
+    // The runs since the phase began.
+    PhaseRuns Phase() {
+        std::lock_guard lock(mutex_);
+        return {state_.phaseRuns, state_.failures - phaseFailuresBefore_};
+    }
+
     std::size_t Runs() const { return state_.runs; }
     std::size_t Failures() const { return state_.failures; }
     double Elapsed() const { return SecondsSince(started_); }
@@ -57,6 +64,7 @@ class RunCounter {
     const std::function<void(const CalibrationProgress&)>& progress_;
     std::mutex mutex_;
     CalibrationProgress state_;
+    std::size_t phaseFailuresBefore_ = 0;
     Clock::time_point started_;
     Clock::time_point phaseStarted_;
 };
@@ -164,6 +172,7 @@ CalibrationResult Calibrate(const CalibrationProblem& problem, const Calibration
     optim.progress = {};
     counter.BeginPhase(CalibrationPhase::Fit, optim.maxEvaluations);
     result.fit = Minimise(space, objective, optim);
+    result.fitRuns = counter.Phase();
     if (!result.fit.best.empty() && result.fit.value <= result.bestObjective) {
         result.bestValues = result.fit.best;
         result.bestObjective = result.fit.value;
@@ -171,8 +180,8 @@ CalibrationResult Calibrate(const CalibrationProblem& problem, const Calibration
     {
         std::string note = std::string("fit: ") + std::string(OptimMethodName(optim.method)) +
                            ", " + Count(optim.starts, "start", "starts") + ", " +
-                           Count(result.fit.evaluations, "run", "runs") + " (" +
-                           std::to_string(result.fit.failures) + " failed)";
+                           Count(result.fitRuns.runs, "run", "runs") + " (" +
+                           std::to_string(result.fitRuns.failures) + " failed)";
         if (!result.fit.best.empty()) {
             const StartResult& best = result.fit.starts[result.fit.bestStart];
             note += "; best from start " + std::to_string(result.fit.bestStart + 1) + " (" +
@@ -193,15 +202,16 @@ CalibrationResult Calibrate(const CalibrationProblem& problem, const Calibration
         h.jobs = options.jobs;
         h.cancel = cancel;
         result.uncertainty = EstimateUncertainty(space, objective, result.bestValues, h);
+        result.uncertaintyRuns = counter.Phase();
         if (result.uncertainty->cancelled || isCancelled()) {
             result.cancelled = true;
             result.cancelledIn = CalibrationPhase::Uncertainty;
         }
-        result.notes.push_back(
-            "uncertainty: " + Count(result.uncertainty->evaluations, "run", "runs") + " (" +
-            std::to_string(result.uncertainty->failures) + " failed)" +
-            (result.uncertainty->message.empty() ? std::string()
-                                                 : "; " + result.uncertainty->message));
+        result.notes.push_back("uncertainty: " + Count(result.uncertaintyRuns.runs, "run", "runs") +
+                               " (" + std::to_string(result.uncertaintyRuns.failures) + " failed)" +
+                               (result.uncertainty->message.empty()
+                                    ? std::string()
+                                    : "; " + result.uncertainty->message));
     }
 
     // 4. The posterior.
@@ -217,6 +227,7 @@ CalibrationResult Calibrate(const CalibrationProblem& problem, const Calibration
         // chains sample the parameters' posterior with sigma as a nuisance.
         result.posterior = RunDezs(
             space, [&](const std::vector<double>& values) { return -objective(values); }, m);
+        result.posteriorRuns = counter.Phase();
         if (result.posterior->cancelled || isCancelled()) {
             result.cancelled = true;
             result.cancelledIn = CalibrationPhase::Posterior;
@@ -224,8 +235,8 @@ CalibrationResult Calibrate(const CalibrationProblem& problem, const Calibration
         result.notes.push_back(
             "posterior: DE-MCzs, " + Count(m.chains, "chain", "chains") + ", " +
             Count(result.posterior->generationsDone, "generation", "generations") + ", " +
-            Count(result.posterior->evaluations, "run", "runs") + " (" +
-            std::to_string(result.posterior->failures) + " failed), " +
+            Count(result.posteriorRuns.runs, "run", "runs") + " (" +
+            std::to_string(result.posteriorRuns.failures) + " failed), " +
             Count(result.posterior->sample.Rows(), "draw", "draws") + " kept");
     }
 

@@ -55,6 +55,13 @@ struct CalibrationProgress {
     double phaseSeconds = 0.0;
 };
 
+// The runs of one phase as counted by the calibration: runs cut short by Cancel are left out,
+// where the engines count them among their evaluations and failures.
+struct PhaseRuns {
+    std::size_t runs = 0;
+    std::size_t failures = 0;
+};
+
 struct CalibrationResult {
     std::vector<std::string> symbols;
     std::vector<double> startValues;
@@ -70,6 +77,9 @@ struct CalibrationResult {
 
     std::size_t runs = 0;
     std::size_t failures = 0;
+    PhaseRuns fitRuns;
+    PhaseRuns uncertaintyRuns;
+    PhaseRuns posteriorRuns;
     double wallSeconds = 0.0;
     bool cancelled = false;
     CalibrationPhase cancelledIn = CalibrationPhase::Final;  // the phase cut short

@@ -259,6 +259,7 @@ TEST_F(TinyCase, FailedRunsScoreInfinityAndAreCounted) {
     const CalibrationResult r = Calibrate(problem, options);
     EXPECT_GT(r.failures, 0u);
     EXPECT_EQ(r.failures, r.fit.failures);
+    EXPECT_EQ(r.fitRuns.failures, r.fit.failures);
     EXPECT_EQ(r.runs, r.fit.evaluations + 2);
     EXPECT_LE(r.bestObjective, r.startObjective);
 }
@@ -280,6 +281,9 @@ TEST_F(TinyCase, CancelKeepsTheBestSoFar) {
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(r.cancelledIn, CalibrationPhase::Fit);
     EXPECT_EQ(r.runs, 1u + 5u + 1u);  // start, five of the fit, the best once more
+    // Runs cut short by the cancel are neither runs nor failures of the fit.
+    EXPECT_EQ(r.fitRuns.runs, 5u);
+    EXPECT_EQ(r.fitRuns.failures, 0u);
     EXPECT_FALSE(r.uncertainty.has_value());
     EXPECT_FALSE(r.posterior.has_value());
     EXPECT_LE(r.bestObjective, r.startObjective);
