@@ -113,6 +113,18 @@ TEST_F(CalibrateCli, TwinFittedWithReportAndPosterior) {
     EXPECT_EQ(std::count(sample.begin(), sample.end(), '\n'), 1 + 3 * 4);
 }
 
+#ifdef TESMO_PLOT_PROGRAM
+TEST_F(CalibrateCli, PlotsEachStreamBeforeAndAfter) {
+    setenv("TESMO_PLOT", TESMO_PLOT_PROGRAM, 1);
+    const std::string png = dir.File("fit.png");
+    const CliResult r =
+        RunInProcess(Args({"--fit", "ET", "--starts", "1", "--max-runs", "5", "--no-uncertainty",
+                           "--plot", png, "--site", kExamples + "/newyork.drr"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadBytes(png).substr(1, 3), "PNG");
+}
+#endif
+
 TEST_F(CalibrateCli, CtrlCWritesTheBestSoFarMarkedAsSuch) {
     // A global search with a budget far beyond the test's patience.
     const int pid = StartProgram(dir, Args({"--method", "crs2lm", "--starts", "1", "--max-runs",
