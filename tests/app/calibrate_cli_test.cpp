@@ -126,11 +126,19 @@ TEST_F(CalibrateCli, PlotsEachStreamBeforeAndAfter) {
 #endif
 
 TEST_F(CalibrateCli, CtrlCWritesTheBestSoFarMarkedAsSuch) {
-    // A global search with a budget far beyond the test's patience.
-    const int pid = StartProgram(dir, Args({"--method", "crs2lm", "--starts", "1", "--max-runs",
-                                            "1000000", "--jobs", "1", "--report", report}));
+    // A global search with a budget far beyond the test's patience, not quiet: without a
+    // terminal the progress is one line per phase, and the fit's tells that it is under way.
+    std::vector<std::string> args = Args({"--method", "crs2lm", "--starts", "1", "--max-runs",
+                                          "1000000", "--jobs", "1", "--report", report});
+    args.erase(std::find(args.begin(), args.end(), "--quiet"));
+    const int pid = StartProgram(dir, args);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ReadBytes(dir.File("stderr.txt")).find("fit: 1 of at most 1000000 runs") ==
+               std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     kill(pid, SIGINT);
     EXPECT_EQ(WaitProgram(pid), 130);
     EXPECT_THAT(

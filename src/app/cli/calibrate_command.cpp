@@ -556,7 +556,7 @@ int ExecuteCalibrate(const CalibrateArgs& a, std::ostream& out, std::ostream& er
     }
 
     std::atomic<bool> cancel{false};
-    CalibrationProgressLine line(err, errIsTerminal && !a.quiet);
+    CalibrationProgressLine line(err, errIsTerminal && !a.quiet, !a.quiet);
     CalibrationResult result;
     try {
         InterruptGuard interrupt;

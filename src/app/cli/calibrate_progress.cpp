@@ -33,7 +33,11 @@ std::string CalibrationProgressLine::Text(const CalibrationProgress& p) {
 }
 
 void CalibrationProgressLine::Update(const CalibrationProgress& p) {
-    if (!draw_) return;
+    if (!draw_) {
+        if (log_ && p.phase != lastPhase_) err_ << Text(p) << '\n' << std::flush;
+        lastPhase_ = p.phase;
+        return;
+    }
     const auto now = Clock::now();
     if (p.phase == lastPhase_ && now - lastDraw_ < kRedrawInterval) return;
     lastPhase_ = p.phase;

@@ -14,8 +14,11 @@ namespace tesmo::cli {
 
 class CalibrationProgressLine {
   public:
-    // Draws only when `draw` (standard error is a terminal and --quiet is off).
-    CalibrationProgressLine(std::ostream& err, bool draw) : err_(err), draw_(draw) {}
+    // Draws only when `draw` (standard error is a terminal and --quiet is off). Otherwise, with
+    // `log` (--quiet is off), writes one plain line as each phase's first run ends, so that a
+    // log of a long fit shows where it went.
+    CalibrationProgressLine(std::ostream& err, bool draw, bool log = false)
+        : err_(err), draw_(draw), log_(log) {}
 
     // After every run; redraws at most five times a second, and at once when a phase begins.
     void Update(const CalibrationProgress& progress);
@@ -29,6 +32,7 @@ class CalibrationProgressLine {
     using Clock = std::chrono::steady_clock;
     std::ostream& err_;
     bool draw_;
+    bool log_;
     Clock::time_point lastDraw_{};
     CalibrationPhase lastPhase_ = CalibrationPhase::Final;
     std::size_t lastWidth_ = 0;
