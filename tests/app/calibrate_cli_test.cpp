@@ -9,6 +9,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "app/cli_fixture.h"
@@ -98,14 +99,31 @@ TEST_F(CalibrateCli, TwinFittedWithReportAndPosterior) {
     for (int i = 1; i <= kStateCapacity; ++i)
         EXPECT_EQ(fitted.stat[i].value, start.stat[i].value) << i;
 
-    const std::string json = ReadBytes(report);
-    EXPECT_THAT(json, HasSubstr("\"complete\": true"));
-    EXPECT_THAT(json, HasSubstr("{\"symbol\": \"aNf\""));
-    EXPECT_THAT(json, HasSubstr("\"start\": 1.8, \"lower\": 0.75, \"upper\": 2.25"));
-    EXPECT_THAT(json, HasSubstr("\"standard_error\": "));
-    EXPECT_THAT(json, HasSubstr("\"rhat\": ["));
-    EXPECT_THAT(json, HasSubstr("\"observations\": 364"));
-    EXPECT_THAT(json, HasSubstr("\"sample_file\": \"" + posterior + "\""));
+    // The report is JSON that other tools read, and tells the same as the files.
+    const nlohmann::json j = nlohmann::json::parse(ReadBytes(report));
+    EXPECT_EQ(j["complete"], true);
+    ASSERT_EQ(j["parameters"].size(), 2u);
+    const nlohmann::json& aNf = j["parameters"][0];
+    EXPECT_EQ(aNf["symbol"], "aNf");
+    EXPECT_EQ(aNf["start"], 1.8);
+    EXPECT_EQ(aNf["lower"], 0.75);
+    EXPECT_EQ(aNf["upper"], 2.25);
+    EXPECT_EQ(aNf["best"], fitted.par[GetArrayIndex(vtParameter, "aNf")].value);
+    EXPECT_GT(aNf["standard_error"].get<double>(), 0.0);
+    EXPECT_TRUE(aNf["posterior"]["rhat"].is_number());
+    ASSERT_EQ(j["streams"].size(), 2u);
+    for (const nlohmann::json& stream : j["streams"]) {
+        EXPECT_EQ(stream["after"]["n"], 364);
+        EXPECT_LT(stream["after"]["rmse"].get<double>(), stream["before"]["rmse"].get<double>());
+    }
+    EXPECT_LT(j["objective"]["best"].get<double>(), j["objective"]["start"].get<double>());
+    EXPECT_EQ(j["runs"]["total"].get<int>(), j["runs"]["fit"].get<int>() +
+                                                 j["runs"]["uncertainty"].get<int>() +
+                                                 j["runs"]["posterior"].get<int>() + 2);
+    // A proposal outside the bounds is refused without a run.
+    EXPECT_GT(j["runs"]["posterior"].get<int>(), 0);
+    EXPECT_LE(j["runs"]["posterior"].get<int>(), 3 * 12);
+    EXPECT_EQ(j["mcmc"]["sample_file"], posterior);
 
     // Three chains of generations 5..12, every second: four draws each.
     const std::string sample = ReadBytes(posterior);
