@@ -157,10 +157,16 @@ void SaveComparisonPicture(const Comparison& comparison, const std::optional<Civ
         QCPGraph* observed = chart.Series(2);
         observed->setData(obsKeys, obsValues, true);
         observed->setName(QStringLiteral("observed: %1").arg(FitText(v)));
-        observed->setScatterStyle(QCPScatterStyle(
-            QCPScatterStyle::ssCircle, QPen(QColor(0, 100, 0)), QBrush(QColor(0, 160, 0)), 7));
+        // Years of daily points would hide the lines: then they are small dots under the
+        // lines, without error bars.
+        const bool dense = obsKeys.size() > 400;
+        observed->setScatterStyle(
+            dense ? QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(0, 160, 0), 3)
+                  : QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(QColor(0, 100, 0)),
+                                    QBrush(QColor(0, 160, 0)), 7));
+        if (dense) observed->setLayer(QStringLiteral("grid"));
         chart.SetSeriesActive(2, true);
-        if (anySd) {
+        if (anySd && !dense) {
             // One standard deviation either side of each observation that has one.
             auto* bars = new QCPErrorBars(chart.xAxis, chart.yAxis);
             bars->removeFromLegend();

@@ -18,7 +18,10 @@ std::string CalibrationProgressLine::Text(const CalibrationProgress& p) {
         text += (p.phase == CalibrationPhase::Fit ? " of at most " : " of ") +
                 std::to_string(p.phasePlanned);
     }
-    text += " runs";
+    text += p.phaseRuns == 1 &&
+                    (p.phase == CalibrationPhase::Start || p.phase == CalibrationPhase::Final)
+                ? " run"
+                : " runs";
     if (p.failures > 0) text += " (" + std::to_string(p.failures) + " failed in all)";
     if (std::isfinite(p.best)) text += ", best " + FormatGeneral(p.best, 8);
     text += ", " + FormatDuration(p.elapsedSeconds) + " elapsed";
