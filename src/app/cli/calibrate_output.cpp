@@ -347,14 +347,17 @@ void PrintCalibrationSummary(std::ostream& out, const CalibrationProblem& proble
         out << "standard errors: " << r.uncertainty->message << '\n';
     }
     if (r.uncertainty && space.Size() > 1 && !r.uncertainty->correlation.Empty()) {
-        out << "correlations:";
+        // The known ones: none where the Hessian gave no covariance, none of a parameter at
+        // a bound.
+        std::string pairs;
         for (std::size_t i = 0; i < space.Size(); ++i) {
             for (std::size_t k = i + 1; k < space.Size(); ++k) {
-                out << ' ' << space[i].symbol << '-' << space[k].symbol << ' '
-                    << Figure(r.uncertainty->correlation(i, k), 3);
+                const double c = r.uncertainty->correlation(i, k);
+                if (std::isfinite(c))
+                    pairs += ' ' + space[i].symbol + '-' + space[k].symbol + ' ' + Figure(c, 3);
             }
         }
-        out << '\n';
+        if (!pairs.empty()) out << "correlations:" << pairs << '\n';
     }
     out << '\n';
 
