@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
-#include <unordered_map>
+#include <numeric>
+#include <set>
 
 #include "fileio/numtext.h"
 #include "sitedata/csvtext.h"
@@ -14,38 +14,6 @@
 namespace tesmo {
 
 namespace {
-
-// A period of the calendar: its key, label, first day's time and length.
-struct Period {
-    int64_t key = 0;
-    std::string label;
-    double firstTime = 0;
-    int days = 0;
-};
-
-Period PeriodOf(const ModelCalendar& calendar, double day, Aggregation a) {
-    const CivilDate date = calendar.DateOf(day);
-    std::string label = FormatIsoDate(date);
-    if (a == Aggregation::Month) {
-        const CivilDate first{date.year, date.month, 1};
-        return {int64_t{date.year} * 12 + date.month - 1, label.substr(0, 7),
-                calendar.TimeOf(first), DaysInMonth(date.year, date.month)};
-    }
-    const CivilDate first{date.year, 1, 1};
-    return {date.year, label.substr(0, 4), calendar.TimeOf(first),
-            IsLeapYear(date.year) ? 366 : 365};
-}
-
-std::string DayLabel(const std::optional<ModelCalendar>& calendar, double day) {
-    if (calendar) {
-        try {
-            return calendar->Format(day);
-        } catch (const Exception&) {
-            // Far outside the calendar: the day number says it.
-        }
-    }
-    return FormatGeneral(day, 15);
-}
 
 void AppendNumber(std::string& text, double v) {
     if (std::isnan(v)) return;
@@ -66,137 +34,82 @@ std::string CsvQuoted(const std::string& text) {
 
 }  // namespace
 
+VariableComparison CompareQuantity(const ObservedQuantity& observed, std::span<const double> times,
+                                   const std::function<double(std::size_t row)>& valueAt,
+                                   const std::optional<ModelCalendar>& calendar) {
+    VariableComparison v;
+    v.symbol = observed.Quantity().symbol;
+    v.name = observed.Quantity().name;
+    v.units = observed.Quantity().units;
+    v.observations = observed.Observations();
+    const PairedValues pairs = observed.Pair(times, valueAt);
+    v.withoutModel = pairs.withoutModel;
+    v.periodsCompared = pairs.periodsCompared;
+    v.periodsShort = pairs.periodsShort;
+    v.fit = ComputeFitStatistics(pairs.model, pairs.observed, pairs.sd);
+
+    if (observed.Options().aggregation != Aggregation::Day) {
+        for (std::size_t i = 0; i < pairs.time.size(); ++i) {
+            v.points.push_back({pairs.time[i], observed.Labels()[pairs.label[i]], pairs.model[i],
+                                pairs.observed[i], pairs.sd[i]});
+        }
+        return v;
+    }
+    // One point per model day (the day a row's values belong to), observed where known; the
+    // pairs are in day order, like the rows.
+    std::size_t next = 0;
+    for (std::size_t row = 0; row < times.size(); ++row) {
+        const double day = times[row] - 1;
+        ComparedPoint p{day, DayLabel(calendar, day), valueAt(row)};
+        if (next < pairs.time.size() && pairs.time[next] == day) {
+            p.observed = pairs.observed[next];
+            p.sd = pairs.sd[next];
+            ++next;
+        }
+        v.points.push_back(std::move(p));
+    }
+    return v;
+}
+
 Comparison CompareWithOutput(const std::string& outputPath, const ObservationSet& observations,
                              const std::optional<ModelCalendar>& calendar,
                              const CompareOptions& options) {
-    if (options.aggregation != Aggregation::Day && !calendar) {
-        throw Exception(
-            "Comparing by month or year needs the calendar of the run: the date of day 1 (a "
-            "site description or an origin)");
+    // The quantities in the order first observed, each checked before the output is read.
+    std::vector<ObservedQuantity> quantities;
+    std::set<std::string> seen;
+    for (const Observation& o : observations.points) {
+        if (seen.insert(o.variable).second) {
+            quantities.emplace_back(observations, o.variable, calendar, options);
+        }
     }
-    if (!(options.minValidShare > 0 && options.minValidShare <= 1)) {
-        throw Exception("The least share of valid days must lie above 0 and at most 1");
+
+    // The model's value of each quantity in each row, and the rows' times.
+    std::vector<std::vector<double>> model(quantities.size());
+    std::vector<double> times;
+    ReadOutputRows(outputPath, [&](double time, const double* values) {
+        for (std::size_t q = 0; q < quantities.size(); ++q)
+            model[q].push_back(quantities[q].Quantity().ValueIn(values));
+        times.push_back(time);
+    });
+    std::vector<std::size_t> order(times.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return times[a] < times[b]; });
+    std::vector<double> sorted(times.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        sorted[i] = times[order[i]];
+        if (i > 0 && sorted[i] == sorted[i - 1]) {
+            FailAt(outputPath, 0, 0,
+                   "The output file has two rows at time " + FormatGeneral(sorted[i]) +
+                       " (runs appended to one file?); compare one run at a time");
+        }
     }
 
     Comparison comparison;
-    std::vector<ModelQuantity> quantities;
-    std::map<std::string, std::size_t> index;
-    for (const Observation& o : observations.points) {
-        if (index.count(o.variable)) continue;
-        const std::optional<ModelQuantity> q = FindModelQuantity(o.variable);
-        if (!q) {
-            FailAt(observations.file, o.line, 0,
-                   "The model has no quantity " + o.variable + " to compare with");
-        }
-        index.emplace(o.variable, quantities.size());
-        quantities.push_back(*q);
-        VariableComparison v;
-        v.symbol = q->symbol;
-        v.name = q->name;
-        while (!v.name.empty() && v.name.back() == ' ')
-            v.name.pop_back();
-        v.units = q->units;
-        comparison.variables.push_back(std::move(v));
-    }
-
-    // The model's value of each quantity by row time.
-    std::vector<std::unordered_map<double, double>> model(quantities.size());
-    std::vector<double> times;
-    ReadOutputRows(outputPath, [&](double time, const double* values) {
-        for (std::size_t q = 0; q < quantities.size(); ++q) {
-            if (!model[q].emplace(time, quantities[q].ValueIn(values)).second) {
-                FailAt(outputPath, 0, 0,
-                       "The output file has two rows at time " + FormatGeneral(time) +
-                           " (runs appended to one file?); compare one run at a time");
-            }
-        }
-        times.push_back(time);
-    });
-    std::sort(times.begin(), times.end());
-
     for (std::size_t q = 0; q < quantities.size(); ++q) {
-        VariableComparison& v = comparison.variables[q];
-        std::map<double, const Observation*> byDay;
-        for (const Observation& o : observations.points) {
-            if (index.at(o.variable) != q) continue;
-            ++v.observations;
-            if (!byDay.emplace(o.day, &o).second) {
-                FailAt(observations.file, o.line, 0,
-                       "A second observation of " + o.variable + " for day " +
-                           DayLabel(calendar, o.day));
-            }
-        }
-        const auto modelOf = [&](double day) -> const double* {
-            const auto it = model[q].find(day + 1);
-            return it == model[q].end() ? nullptr : &it->second;
-        };
-
-        std::vector<double> m;
-        std::vector<double> obs;
-        std::vector<double> sd;
-        if (options.aggregation == Aggregation::Day) {
-            for (const auto& [day, o] : byDay) {
-                if (!modelOf(day)) ++v.withoutModel;
-            }
-            // One point per model day (the day a row's values belong to), observed where known.
-            for (const double t : times) {
-                const double day = t - 1;
-                ComparedPoint p{day, DayLabel(calendar, day), *modelOf(day)};
-                const auto it = byDay.find(day);
-                if (it != byDay.end()) {
-                    p.observed = it->second->value;
-                    p.sd = it->second->sd;
-                    m.push_back(p.model);
-                    obs.push_back(p.observed);
-                    sd.push_back(p.sd);
-                }
-                v.points.push_back(std::move(p));
-            }
-        } else {
-            struct Accumulated {
-                Period period;
-                long valid = 0;
-                double model = 0;
-                double observed = 0;
-                double variance = 0;
-                bool allSd = true;
-            };
-            std::map<int64_t, Accumulated> periods;
-            for (const auto& [day, o] : byDay) {
-                const double* value = modelOf(day);
-                if (!value) {
-                    ++v.withoutModel;
-                    continue;
-                }
-                const Period period = PeriodOf(*calendar, day, options.aggregation);
-                Accumulated& a = periods.try_emplace(period.key, Accumulated{period}).first->second;
-                ++a.valid;
-                a.model += *value;
-                a.observed += o->value;
-                if (std::isnan(o->sd)) {
-                    a.allSd = false;
-                } else {
-                    a.variance += o->sd * o->sd;
-                }
-            }
-            for (const auto& [key, a] : periods) {
-                if (static_cast<double>(a.valid) < options.minValidShare * a.period.days) {
-                    ++v.periodsShort;
-                    continue;
-                }
-                const double k = static_cast<double>(a.valid);
-                // The sd of a mean of independent errors.
-                const double meanSd = a.allSd ? std::sqrt(a.variance) / k : NAN;
-                ComparedPoint p{a.period.firstTime + (a.period.days - 1) / 2.0, a.period.label,
-                                a.model / k, a.observed / k, meanSd};
-                m.push_back(p.model);
-                obs.push_back(p.observed);
-                sd.push_back(p.sd);
-                v.points.push_back(std::move(p));
-                ++v.periodsCompared;
-            }
-        }
-        v.fit = ComputeFitStatistics(m, obs, sd);
+        comparison.variables.push_back(CompareQuantity(
+            quantities[q], sorted, [&](std::size_t row) { return model[q][order[row]]; },
+            calendar));
     }
     return comparison;
 }

@@ -1,31 +1,22 @@
 // Model against observations, per observed quantity: the pairs, and how well they fit.
 //
-// Alignment. An output row at time t holds the states at the end of the step from t - 1 to t,
-// and the drivers and processes of that step (the run writes a row after each step, with the
-// drivers it integrated the step with and the processes evaluated at the step's end). The
-// step from d to d + 1 is day d, the date origin + (d - 1). So an observation of day d is
-// compared with the row at time d + 1. A run's first row (at its start time) is the initial
-// state, which no observed day matches.
+// Alignment (see observedquantity.h): an observation of day d is compared with the output row
+// at time d + 1, which ends the step from d to d + 1. A run's first row (at its start time) is
+// the initial state, which no observed day matches.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "sitedata/civildate.h"
 #include "sitedata/fitstatistics.h"
 #include "sitedata/observations.h"
+#include "sitedata/observedquantity.h"
 
 namespace tesmo {
-
-enum class Aggregation { Day, Month, Year };
-
-struct CompareOptions {
-    Aggregation aggregation = Aggregation::Day;
-    // A month or year is compared only when at least this share of its calendar days has both
-    // an observation and a model row; then the means over those days are compared.
-    double minValidShare = 0.8;
-};
 
 struct ComparedPoint {
     double time = 0;    // the observed day, or the middle of the month or year
@@ -52,6 +43,12 @@ struct VariableComparison {
 struct Comparison {
     std::vector<VariableComparison> variables;  // in the order first observed
 };
+
+// One observed quantity against a run whose rows are at `times` (increasing), `valueAt(row)`
+// being the quantity's value in that row.
+VariableComparison CompareQuantity(const ObservedQuantity& observed, std::span<const double> times,
+                                   const std::function<double(std::size_t row)>& valueAt,
+                                   const std::optional<ModelCalendar>& calendar);
 
 // Reads the output file and pairs it with the observations. Month and year need the
 // calendar. ESiteDataError for an observed quantity the model has no value for, for an output

@@ -66,9 +66,19 @@ void BreakAtGaps(QVector<double>& keys, QVector<double>& values) {
 }  // namespace
 
 void SaveComparisonPicture(const Comparison& comparison, const std::optional<CivilDate>& origin,
-                           const std::string& title, const std::string& pngFile, QSize panelSize) {
+                           const std::string& title, const std::string& pngFile, QSize panelSize,
+                           const Comparison* before) {
     const int panels = static_cast<int>(comparison.variables.size());
     if (panels == 0) throw Exception("There is nothing to draw: no quantity was compared.");
+    if (before) {
+        bool same = before->variables.size() == comparison.variables.size();
+        for (std::size_t i = 0; same && i < before->variables.size(); ++i)
+            same = before->variables[i].symbol == comparison.variables[i].symbol;
+        if (!same) {
+            throw Exception(
+                "The comparison before does not hold the same quantities in the same order.");
+        }
+    }
     // Day d is the date origin + (d - 1); the chart's date axis counts seconds since 1970.
     const double originDay = origin ? static_cast<double>(DaysFromCivil(*origin)) : 0.0;
     auto key = [&](double day) { return origin ? (originDay + day - 1) * kSecondsPerDay : day; };
@@ -103,9 +113,34 @@ void SaveComparisonPicture(const Comparison& comparison, const std::optional<Civ
             hi = std::max(hi, p.observed + sd);
         }
 
+        QVector<double> beforeKeys;
+        QVector<double> beforeValues;
+        if (before) {
+            for (const ComparedPoint& p : before->variables[static_cast<std::size_t>(i)].points) {
+                if (!std::isfinite(p.model)) continue;
+                beforeKeys.push_back(key(p.time));
+                beforeValues.push_back(p.model);
+                lo = std::min(lo, p.model);
+                hi = std::max(hi, p.model);
+            }
+            BreakAtGaps(beforeKeys, beforeValues);
+        }
+
         BreakAtGaps(modelKeys, modelValues);
         OutputChart chart(i == 0 ? QString::fromStdString(title) : QString());
         if (i > 0) chart.Title()->setVisible(false);
+        if (before) {
+            QCPGraph* start = chart.Series(3);
+            // On the grid's layer, below the main one: the fitted line and the points lie over it.
+            start->setLayer(QStringLiteral("grid"));
+            start->setData(beforeKeys, beforeValues, true);
+            start->setLineStyle(QCPGraph::lsLine);
+            start->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+            start->setPen(QPen(QColor(120, 120, 120), 1.5, Qt::DashLine));
+            start->setName(QStringLiteral("before the fit: %1")
+                               .arg(FitText(before->variables[static_cast<std::size_t>(i)])));
+            chart.SetSeriesActive(3, true);
+        }
         QCPGraph* model = chart.Series(1);
         model->setData(modelKeys, modelValues, true);
         model->setLineStyle(QCPGraph::lsLine);
@@ -115,15 +150,23 @@ void SaveComparisonPicture(const Comparison& comparison, const std::optional<Civ
                 ? QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(200, 0, 0), QColor(200, 0, 0), 5)
                 : QCPScatterStyle(QCPScatterStyle::ssNone));
         model->setPen(QPen(QColor(200, 0, 0), 1.5));
-        model->setName(QStringLiteral("model %1").arg(QString::fromStdString(v.symbol)));
+        model->setName(before
+                           ? QStringLiteral("fitted model %1").arg(QString::fromStdString(v.symbol))
+                           : QStringLiteral("model %1").arg(QString::fromStdString(v.symbol)));
         chart.SetSeriesActive(1, true);
         QCPGraph* observed = chart.Series(2);
         observed->setData(obsKeys, obsValues, true);
         observed->setName(QStringLiteral("observed: %1").arg(FitText(v)));
-        observed->setScatterStyle(QCPScatterStyle(
-            QCPScatterStyle::ssCircle, QPen(QColor(0, 100, 0)), QBrush(QColor(0, 160, 0)), 7));
+        // Years of daily points would hide the lines: then they are small dots under the
+        // lines, without error bars.
+        const bool dense = obsKeys.size() > 400;
+        observed->setScatterStyle(
+            dense ? QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(0, 160, 0), 3)
+                  : QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(QColor(0, 100, 0)),
+                                    QBrush(QColor(0, 160, 0)), 7));
+        if (dense) observed->setLayer(QStringLiteral("grid"));
         chart.SetSeriesActive(2, true);
-        if (anySd) {
+        if (anySd && !dense) {
             // One standard deviation either side of each observation that has one.
             auto* bars = new QCPErrorBars(chart.xAxis, chart.yAxis);
             bars->removeFromLegend();

@@ -15,9 +15,12 @@
 namespace tesmo {
 
 // Writes `pngFile` (replacing it only once the picture is complete). `origin` is the date of
-// day 1. Raises Exception when there is nothing to draw or the file cannot be written.
+// day 1. With `before` (a comparison of the same quantities with other model values, such as
+// a calibration's start), each panel also draws that model as a grey line with its figures, so
+// that a fit shows what it changed. Raises Exception when there is nothing to draw, `before`
+// does not match, or the file cannot be written.
 void SaveComparisonPicture(const Comparison& comparison, const std::optional<CivilDate>& origin,
                            const std::string& title, const std::string& pngFile,
-                           QSize panelSize = QSize(1100, 300));
+                           QSize panelSize = QSize(1100, 300), const Comparison* before = nullptr);
 
 }  // namespace tesmo

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "calibrate_command.h"
 #include "catalogue_command.h"
 #include "compare_command.h"
 #include "drivers_import_command.h"
@@ -31,6 +32,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     DriversImportArgs importArgs;
     CompareArgs compareArgs;
     ExportArgs exportArgs;
+    CalibrateArgs calibrateArgs;
     CLI::App* run = AddRunCommand(app, runArgs);
     CLI::App* catalogue = AddCatalogueCommand(app, catalogueArgs);
     CLI::App* processes = AddProcessesCommand(app, processesArgs);
@@ -39,6 +41,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     CLI::App* driversImport = AddDriversImportCommand(app, importArgs);
     CLI::App* compare = AddCompareCommand(app, compareArgs);
     CLI::App* exportCmd = AddExportCommand(app, exportArgs);
+    CLI::App* calibrate = AddCalibrateCommand(app, calibrateArgs);
 
     try {
         app.parse(argc, argv);
@@ -56,6 +59,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         if (driversImport->parsed()) return ExecuteDriversImport(importArgs, out, err);
         if (compare->parsed()) return ExecuteCompare(compareArgs, out, err);
         if (exportCmd->parsed()) return ExecuteExport(exportArgs, out, err);
+        if (calibrate->parsed()) {
+            return ExecuteCalibrate(calibrateArgs, out, err, errIsTerminal);
+        }
     } catch (const UsageError& e) {
         err << "tesmo-cli: " << e.what() << '\n';
         return kExitUsage;

@@ -5,9 +5,12 @@
 //       daily NPP and total soil carbon. Names are the column names of the output file (its
 //       first header line), e.g. "C: foliar".
 //   tesmo-plot --pairs PAIRS.csv PICTURE.png [--origin YYYY-MM-DD] [--title TEXT]
+//              [--before PAIRS0.csv]
 //       A model-data comparison as `tesmo-cli compare --pairs` writes it: one panel per
 //       quantity, the model as a line and the observations as points, against dates when the
-//       date of day 1 is given. `tesmo-cli compare --plot` runs this.
+//       date of day 1 is given. `tesmo-cli compare --plot` runs this. With --before, the
+//       model of a second comparison of the same quantities (a calibration's start) is drawn
+//       as a grey dashed line: `tesmo-cli calibrate --plot` runs this.
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,7 +30,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tesmo-plot OUTPUT.out PICTURE.png [SERIES NAME ...]\n"
-    "       tesmo-plot --pairs PAIRS.csv PICTURE.png [--origin YYYY-MM-DD] [--title TEXT]\n";
+    "       tesmo-plot --pairs PAIRS.csv PICTURE.png [--origin YYYY-MM-DD] [--title TEXT]\n"
+    "                  [--before PAIRS0.csv]\n";
 
 int DrawPairs(int argc, char** argv) {
     if (argc < 4) {
@@ -38,6 +42,7 @@ int DrawPairs(int argc, char** argv) {
     const std::string png = argv[3];
     std::optional<tesmo::CivilDate> origin;
     std::string title = pairs;
+    std::string beforePairs;
     for (int i = 4; i < argc; i += 2) {
         if (i + 1 >= argc) {
             std::fputs(kUsage, stderr);
@@ -52,6 +57,8 @@ int DrawPairs(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--title") == 0) {
             title = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--before") == 0) {
+            beforePairs = argv[i + 1];
         } else {
             std::fputs(kUsage, stderr);
             return 2;
@@ -59,7 +66,13 @@ int DrawPairs(int argc, char** argv) {
     }
     const tesmo::Comparison comparison =
         tesmo::ParseComparisonPairs(tesmo::ReadWholeFile(pairs), pairs);
-    tesmo::SaveComparisonPicture(comparison, origin, title, png);
+    if (beforePairs.empty()) {
+        tesmo::SaveComparisonPicture(comparison, origin, title, png);
+    } else {
+        const tesmo::Comparison before =
+            tesmo::ParseComparisonPairs(tesmo::ReadWholeFile(beforePairs), beforePairs);
+        tesmo::SaveComparisonPicture(comparison, origin, title, png, QSize(1100, 300), &before);
+    }
     return 0;
 }
 
