@@ -10,6 +10,7 @@
 #include "initpar_command.h"
 #include "processes_command.h"
 #include "run_command.h"
+#include "spinup_command.h"
 #include "summary_command.h"
 
 namespace tesmo::cli {
@@ -31,6 +32,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     DriversImportArgs importArgs;
     CompareArgs compareArgs;
     ExportArgs exportArgs;
+    SpinupArgs spinupArgs;
     CLI::App* run = AddRunCommand(app, runArgs);
     CLI::App* catalogue = AddCatalogueCommand(app, catalogueArgs);
     CLI::App* processes = AddProcessesCommand(app, processesArgs);
@@ -39,6 +41,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     CLI::App* driversImport = AddDriversImportCommand(app, importArgs);
     CLI::App* compare = AddCompareCommand(app, compareArgs);
     CLI::App* exportCmd = AddExportCommand(app, exportArgs);
+    CLI::App* spinup = AddSpinupCommand(app, spinupArgs);
 
     try {
         app.parse(argc, argv);
@@ -56,6 +59,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         if (driversImport->parsed()) return ExecuteDriversImport(importArgs, out, err);
         if (compare->parsed()) return ExecuteCompare(compareArgs, out, err);
         if (exportCmd->parsed()) return ExecuteExport(exportArgs, out, err);
+        if (spinup->parsed()) return ExecuteSpinup(spinupArgs, out, err, errIsTerminal);
     } catch (const UsageError& e) {
         err << "tesmo-cli: " << e.what() << '\n';
         return kExitUsage;
