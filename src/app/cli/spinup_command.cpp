@@ -258,6 +258,14 @@ int ExecuteSpinup(const SpinupArgs& a, std::ostream& out, std::ostream& err, boo
     SpinupResult result;
     try {
         InterruptGuard interrupt;
+        if (!a.quiet) {
+            err << "tesmo-cli spinup: cycles of "
+                << FormatGeneral(SpinupCycleDays(*drivers, options)) << " days from day "
+                << FormatGeneral(SpinupStartDay(*drivers)) << ", at most "
+                << FormatGeneral(options.maxYears)
+                << " years; Ctrl-C ends after the cycle in progress\n"
+                << std::flush;
+        }
         result = RunSpinup(site, *drivers, options, [&](const SpinupProgress& p) {
             progress.CycleDone(p);
             if (InterruptRequested()) cancel.store(true);
