@@ -21,4 +21,20 @@ namespace tesmo {
 
 std::string FormatSpinupReport(const std::vector<SpinupPool>& pools, const SpinupResult& result);
 
+// A report read back, for its picture: each pool's drift per cycle as a share of its tolerance.
+struct SpinupReportPool {
+    std::string symbol;
+    std::vector<double> driftShares;  // |drift| / tolerance after each cycle
+};
+struct SpinupReportData {
+    std::vector<double> years;  // after each cycle
+    std::vector<SpinupReportPool> pools;
+    std::vector<double> humusSetYears;  // where the humus pools were set
+    bool converged = false;
+};
+
+// Reads what FormatSpinupReport writes. Raises EStudyError naming `file`, the line and the
+// field of what cannot be read.
+SpinupReportData ParseSpinupReport(const std::string& text, const std::string& file);
+
 }  // namespace tesmo

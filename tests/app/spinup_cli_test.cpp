@@ -115,6 +115,16 @@ TEST_F(SpinupCli, AtTheLimitWritesTheStatesReachedAndExitsThree) {
     for (int i = 1; i <= TheCatalogue().ModelDef.NumParameters; ++i)
         EXPECT_EQ(written.par[i].value, start.par[i].value) << i;
 
+#ifdef TESMO_PLOT_PROGRAM
+    // The picture of the report, by tesmo-plot.
+    setenv("TESMO_PLOT", TESMO_PLOT_PROGRAM, 1);
+    const std::string png = dir.File("spinup.png");
+    const CliResult drawn = RunInProcess(
+        Args(perturbed, {"--cycle-days", "365", "--max-years", "2", "--plot", png, "-q"}));
+    EXPECT_EQ(drawn.status, cli::kExitNotConverged) << drawn.err;
+    EXPECT_EQ(ReadBytes(png).substr(1, 3), "PNG");
+#endif
+
     const std::string csv = ReadBytes(report);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);  // header, initial values, 3 cycles
     EXPECT_THAT(csv, Not(HasSubstr(",1,1,0\r\n")));          // no row marked converged

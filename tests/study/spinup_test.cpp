@@ -151,6 +151,40 @@ TEST_F(SpinupTest, DriftIsTheChangePerYearBetweenCycleEnds) {
     EXPECT_EQ(report.substr(report.size() - 8), ",0,0,0\r\n");
 }
 
+TEST(SpinupReport, ReadsBackTheSharesOfTheTolerancesAndTheMarks) {
+    std::vector<SpinupPool> pools = {FindSpinupPool("CTS"), FindSpinupPool("NTS")};
+    SpinupResult r;
+    r.end = SpinupEnd::Converged;
+    r.initialValues = {100, 10};
+    SpinupCycle c;
+    c.number = 1;
+    c.years = 4;
+    c.values = {102, 10.1};
+    c.drifts = {-0.25, std::nan("")};
+    c.humusSet = HumusSetting{};
+    r.cycles.push_back(c);
+    const SpinupReportData data = ParseSpinupReport(FormatSpinupReport(pools, r), "r.csv");
+    EXPECT_EQ(data.years, std::vector<double>{4});
+    ASSERT_EQ(data.pools.size(), 2u);
+    EXPECT_EQ(data.pools[0].symbol, "CTS");
+    EXPECT_EQ(data.pools[0].driftShares, std::vector<double>{0.5});
+    EXPECT_TRUE(std::isnan(data.pools[1].driftShares[0]));
+    EXPECT_EQ(data.humusSetYears, std::vector<double>{4});
+    EXPECT_TRUE(data.converged);
+
+    const std::string header =
+        "cycle,years,CTS,CTS_drift,CTS_tolerance,settled,converged,humus_set\r\n";
+    try {
+        ParseSpinupReport(header + "1,4,100,x,0.5,0,0,0\r\n", "r.csv");
+        FAIL();
+    } catch (const EStudyError& e) {
+        EXPECT_STREQ(e.what(), "r.csv, line 2: field 4 ('x') is not a number");
+    }
+    EXPECT_THROW(ParseSpinupReport(header + "1,4,100\r\n", "r.csv"), EStudyError);
+    EXPECT_THROW(ParseSpinupReport("a,b\r\n", "r.csv"), EStudyError);
+    EXPECT_THROW(ParseSpinupReport("", "r.csv"), EStudyError);
+}
+
 TEST_F(SpinupTest, RefusesOptionsItCannotUseBeforeAnyRun) {
     struct Case {
         const char* what;
