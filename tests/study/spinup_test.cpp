@@ -151,6 +151,34 @@ TEST_F(SpinupTest, DriftIsTheChangePerYearBetweenCycleEnds) {
     EXPECT_EQ(report.substr(report.size() - 8), ",0,0,0\r\n");
 }
 
+TEST_F(SpinupTest, AcceleratedSetsTheHumusOnScheduleAndMeasuresDriftFromTheSetting) {
+    SpinupOptions o = yearly;
+    for (SpinupPool& p : o.pools)
+        p.tolerance = 1e-9;
+    o.pools.push_back(FindSpinupPool("Ch"));
+    o.pools.back().tolerance = 1e-9;
+    o.maxYears = 5;
+    o.acceleration = {true, 2, 1};
+    const SpinupResult r = RunSpinup(perturbed, *drivers, o);
+    ASSERT_EQ(r.cycles.size(), 5u);
+    for (std::size_t n = 0; n < 5; ++n)
+        EXPECT_EQ(r.cycles[n].humusSet.has_value(), n == 1) << n;  // once, after cycle 2
+    const HumusSetting& set = *r.cycles[1].humusSet;
+    // The humus 30 % low is raised towards its equilibrium, and the cycle after measures its
+    // drift from there.
+    EXPECT_GT(set.carbonAfter, set.carbonBefore + 200);
+    EXPECT_GT(set.nitrogenAfter, set.nitrogenBefore);
+    EXPECT_EQ(r.cycles[1].values[4], set.carbonBefore);
+    EXPECT_EQ(r.cycles[1].valuesAfterSetting[4], set.carbonAfter);
+    EXPECT_DOUBLE_EQ(r.cycles[2].drifts[4],
+                     (r.cycles[2].values[4] - set.carbonAfter) / (365 / 365.25));
+    // Brute force from the same start stays far below.
+    SpinupOptions brute = o;
+    brute.acceleration = {};
+    EXPECT_LT(RunSpinup(perturbed, *drivers, brute).site.stat[st::Ch].value,
+              r.site.stat[st::Ch].value - 200);
+}
+
 TEST(SpinupReport, ReadsBackTheSharesOfTheTolerancesAndTheMarks) {
     std::vector<SpinupPool> pools = {FindSpinupPool("CTS"), FindSpinupPool("NTS")};
     SpinupResult r;

@@ -30,7 +30,7 @@ namespace {
 // The accelerated spin-up's schedule (see the README's spin-up section for the figures it was
 // chosen on).
 constexpr int kCyclesBeforeSetting = 5;
-constexpr int kSettings = 3;
+constexpr int kSettings = 10;
 
 }  // namespace
 
