@@ -186,7 +186,7 @@ class Spinup {
     void Report() {
         if (!progress_) return;
         const SpinupCycle& c = r_.cycles.back();
-        SpinupProgress p{c};
+        SpinupProgress p{c, 0, 0, 0, 0, 0, std::nullopt, std::nullopt};
         p.yearsDone = r_.years;
         p.maxYears = o_.maxYears;
         for (std::size_t i = 0; i < o_.pools.size(); ++i) {
@@ -237,12 +237,15 @@ double SpinupCycleDays(const DriverSeries& drivers, const SpinupOptions& options
     return last - std::fabs(drivers.Time(0)) + interval;
 }
 
-SpinupResult RunSpinup(const SiteValues& site, const DriverSeries& drivers,
-                       const SpinupOptions& options, const SpinupProgressFunction& progress) {
-    const double cycleDays = SpinupCycleDays(drivers, options);
+void CheckSpinupOptions(const DriverSeries& drivers, const SpinupOptions& options) {
     SpinupOptions whole = options;
     whole.cycleDays = 0;
-    CheckOptions(options, cycleDays, SpinupCycleDays(drivers, whole));
+    CheckOptions(options, SpinupCycleDays(drivers, options), SpinupCycleDays(drivers, whole));
+}
+
+SpinupResult RunSpinup(const SiteValues& site, const DriverSeries& drivers,
+                       const SpinupOptions& options, const SpinupProgressFunction& progress) {
+    CheckSpinupOptions(drivers, options);
     return Spinup(site, drivers, options, progress).Run();
 }
 

@@ -103,6 +103,9 @@ using SpinupProgressFunction = std::function<void(const SpinupProgress&)>;
 SpinupResult RunSpinup(const SiteValues& site, const DriverSeries& drivers,
                        const SpinupOptions& options, const SpinupProgressFunction& progress = {});
 
+// Raises EStudyError for options that RunSpinup would refuse on these drivers.
+void CheckSpinupOptions(const DriverSeries& drivers, const SpinupOptions& options);
+
 // The first day of the cycle and the cycle's length in days, as RunSpinup takes them.
 double SpinupStartDay(const DriverSeries& drivers);
 double SpinupCycleDays(const DriverSeries& drivers, const SpinupOptions& options);

@@ -68,6 +68,7 @@ TEST_F(SpinupCli, RefusesOptionValuesItCannotUse) {
         const CliResult r = RunInProcess(Args(perturbed, c.extra));
         EXPECT_EQ(r.status, cli::kExitUsage) << c.message;
         EXPECT_THAT(r.err, HasSubstr(c.message));
+        EXPECT_THAT(r.err, Not(HasSubstr("Ctrl-C"))) << "refused before it starts";
     }
     EXPECT_FALSE(std::filesystem::exists(spun));
 

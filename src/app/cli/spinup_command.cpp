@@ -252,6 +252,13 @@ int ExecuteSpinup(const SpinupArgs& a, std::ostream& out, std::ostream& err, boo
         return kExitFailed;
     }
 
+    try {
+        CheckSpinupOptions(*drivers, options);
+    } catch (const EStudyError& e) {
+        err << "tesmo-cli spinup: " << e.what() << '\n';
+        return kExitUsage;
+    }
+
     std::atomic<bool> cancel{false};
     options.cancel = &cancel;
     SpinupTerminalProgress progress(err, errIsTerminal && !a.quiet, options.pools);
