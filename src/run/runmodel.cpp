@@ -90,6 +90,7 @@ class SimulationRun {
     void ResetMarkedStates();
     void CheckSteadyState();
     void AdvanceClocks();
+    void StartYearAtWrap();
     void WriteRow(double time);
     void NoteDriverDataEnd();
     // True when the step now being done is the loop's last one: the next would pass StopTime.
@@ -344,8 +345,20 @@ void SimulationRun::AdvanceClocks() {
         driveBase_ = static_cast<double>(opt_.InitialDriveTime);
         driveTime_ = driveBase_;
         driveCount_ = 0;
+        StartYearAtWrap();
     }
     cursor_.Get(drive_, driveTime_, stopTime_);
+}
+
+void SimulationRun::StartYearAtWrap() {
+    // The record starts again, and so does the model year, the way every year starts at a
+    // rollover: each evaluation of the next step resets the year and the step's end stores the
+    // reset, so no step meets it part-way. A wrap that falls on a rollover (a record of 365 days
+    // from day 1) already has it and stays as it was.
+    ctx_.YearRollover = true;
+    // From here on drive times repeat, and an evaluation at the start time would reset the year
+    // once more in the middle of it.
+    ctx_.StartTime = -std::numeric_limits<double>::infinity();
 }
 
 void SimulationRun::WriteRow(double time) {

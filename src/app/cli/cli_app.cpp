@@ -11,6 +11,7 @@
 #include "initpar_command.h"
 #include "processes_command.h"
 #include "run_command.h"
+#include "spinup_command.h"
 #include "summary_command.h"
 
 namespace tesmo::cli {
@@ -33,6 +34,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     CompareArgs compareArgs;
     ExportArgs exportArgs;
     CalibrateArgs calibrateArgs;
+    SpinupArgs spinupArgs;
     CLI::App* run = AddRunCommand(app, runArgs);
     CLI::App* catalogue = AddCatalogueCommand(app, catalogueArgs);
     CLI::App* processes = AddProcessesCommand(app, processesArgs);
@@ -42,6 +44,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     CLI::App* compare = AddCompareCommand(app, compareArgs);
     CLI::App* exportCmd = AddExportCommand(app, exportArgs);
     CLI::App* calibrate = AddCalibrateCommand(app, calibrateArgs);
+    CLI::App* spinup = AddSpinupCommand(app, spinupArgs);
 
     try {
         app.parse(argc, argv);
@@ -62,6 +65,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         if (calibrate->parsed()) {
             return ExecuteCalibrate(calibrateArgs, out, err, errIsTerminal);
         }
+        if (spinup->parsed()) return ExecuteSpinup(spinupArgs, out, err, errIsTerminal);
     } catch (const UsageError& e) {
         err << "tesmo-cli: " << e.what() << '\n';
         return kExitUsage;

@@ -11,6 +11,9 @@
 //       date of day 1 is given. `tesmo-cli compare --plot` runs this. With --before, the
 //       model of a second comparison of the same quantities (a calibration's start) is drawn
 //       as a grey dashed line: `tesmo-cli calibrate --plot` runs this.
+//   tesmo-plot --spinup REPORT.csv PICTURE.png [--title TEXT]
+//       A spin-up report as `tesmo-cli spinup --report` writes it: each pool's drift per cycle
+//       against its tolerance on a log axis. `tesmo-cli spinup --plot` runs this.
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,15 +26,18 @@
 #include "model/catalogue.h"
 #include "sitedata/comparison.h"
 #include "sitedata/sitedataerror.h"
+#include "study/spinupreport.h"
 #include "ui/comparisonpicture.h"
 #include "ui/outputpicture.h"
+#include "ui/spinuppicture.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: tesmo-plot OUTPUT.out PICTURE.png [SERIES NAME ...]\n"
     "       tesmo-plot --pairs PAIRS.csv PICTURE.png [--origin YYYY-MM-DD] [--title TEXT]\n"
-    "                  [--before PAIRS0.csv]\n";
+    "                  [--before PAIRS0.csv]\n"
+    "       tesmo-plot --spinup REPORT.csv PICTURE.png [--title TEXT]\n";
 
 int DrawPairs(int argc, char** argv) {
     if (argc < 4) {
@@ -76,6 +82,24 @@ int DrawPairs(int argc, char** argv) {
     return 0;
 }
 
+int DrawSpinup(int argc, char** argv) {
+    if (argc != 4 && !(argc == 6 && std::strcmp(argv[4], "--title") == 0)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const std::string report = argv[2];
+    const std::string title = argc == 6 ? argv[5] : report;
+    const tesmo::SpinupReportData data =
+        tesmo::ParseSpinupReport(tesmo::ReadWholeFile(report), report);
+    std::vector<tesmo::DriftSeries> pools;
+    for (const tesmo::SpinupReportPool& p : data.pools)
+        pools.push_back({p.symbol, p.driftShares});
+    tesmo::SaveSpinupPicture(data.years, pools, data.humusSetYears,
+                             title + (data.converged ? " (converged)" : " (not converged)"),
+                             argv[3]);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,8 +117,8 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     try {
-        if (std::strcmp(argv[1], "--pairs") == 0) {
-            const int status = DrawPairs(argc, argv);
+        if (std::strcmp(argv[1], "--pairs") == 0 || std::strcmp(argv[1], "--spinup") == 0) {
+            const int status = argv[1][2] == 'p' ? DrawPairs(argc, argv) : DrawSpinup(argc, argv);
             if (status == 0) std::printf("%s\n", argv[3]);
             return status;
         }
