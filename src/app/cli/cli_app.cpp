@@ -5,17 +5,19 @@
 #include "catalogue_command.h"
 #include "compare_command.h"
 #include "drivers_import_command.h"
+#include "ensemble_command.h"
 #include "exit_codes.h"
 #include "export_command.h"
 #include "initpar_command.h"
 #include "processes_command.h"
 #include "run_command.h"
+#include "sensitivity_command.h"
 #include "summary_command.h"
 
 namespace tesmo::cli {
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-           bool errIsTerminal) {
+           bool errIsTerminal, MemberExecutor* members) {
     CLI::App app(
         "tesmo-cli runs the Tesmo model of the carbon, nitrogen and water cycles of a forest "
         "stand and its soil from the command line.",
@@ -31,6 +33,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     DriversImportArgs importArgs;
     CompareArgs compareArgs;
     ExportArgs exportArgs;
+    EnsembleArgs ensembleArgs;
+    SensitivityArgs sensitivityArgs;
     CLI::App* run = AddRunCommand(app, runArgs);
     CLI::App* catalogue = AddCatalogueCommand(app, catalogueArgs);
     CLI::App* processes = AddProcessesCommand(app, processesArgs);
@@ -39,6 +43,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     CLI::App* driversImport = AddDriversImportCommand(app, importArgs);
     CLI::App* compare = AddCompareCommand(app, compareArgs);
     CLI::App* exportCmd = AddExportCommand(app, exportArgs);
+    const EnsembleCommand ensemble = AddEnsembleCommand(app, ensembleArgs);
+    CLI::App* sensitivity = AddSensitivityCommand(app, sensitivityArgs);
 
     try {
         app.parse(argc, argv);
@@ -56,6 +62,13 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         if (driversImport->parsed()) return ExecuteDriversImport(importArgs, out, err);
         if (compare->parsed()) return ExecuteCompare(compareArgs, out, err);
         if (exportCmd->parsed()) return ExecuteExport(exportArgs, out, err);
+        if (ensemble.merge->parsed()) return ExecuteEnsembleMerge(ensembleArgs, out, err);
+        if (ensemble.ensemble->parsed()) {
+            return ExecuteEnsemble(ensembleArgs, members, out, err, errIsTerminal);
+        }
+        if (sensitivity->parsed()) {
+            return ExecuteSensitivity(sensitivityArgs, members, out, err, errIsTerminal);
+        }
     } catch (const UsageError& e) {
         err << "tesmo-cli: " << e.what() << '\n';
         return kExitUsage;
