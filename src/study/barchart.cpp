@@ -40,9 +40,9 @@ std::string FormatBarsCsv(const BarChart& chart) {
     std::string text = "parameter,series,value,low,high\r\n";
     for (std::size_t j = 0; j < chart.labels.size(); ++j) {
         for (const BarSeries& s : chart.series) {
-            text += CsvField(chart.labels[j]);
+            text += QuotedCsvField(chart.labels[j]);
             text += ',';
-            text += CsvField(s.name);
+            text += QuotedCsvField(s.name);
             text += ',';
             AppendNumber(text, s.value[j]);
             text += ',';

@@ -70,7 +70,7 @@ std::string StatusHeader(const EnsembleLayout& layout) {
     std::string header = "member,status,message";
     for (const MemberTarget& t : layout.targets) {
         header += ',';
-        header += CsvField(t.symbol);
+        header += QuotedCsvField(t.symbol);
     }
     return header;
 }
@@ -85,7 +85,7 @@ class StatusTable final : public EnsembleWriter {
         line_ += ',';
         line_ += MemberStatusName(r.status);
         line_ += ',';
-        line_ += CsvField(r.message);
+        line_ += QuotedCsvField(r.message);
         for (const double v : values) {
             line_ += ',';
             AppendShortest(line_, v);
@@ -177,7 +177,7 @@ std::string ResultsCsvHeader(Aggregate aggregate) {
     return {};
 }
 
-std::string CsvField(std::string_view text) {
+std::string QuotedCsvField(std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos &&
         (text.empty() || (text.front() != ' ' && text.back() != ' '))) {
         return std::string(text);

@@ -59,7 +59,7 @@ std::string ResultsCsvHeader(Aggregate aggregate);
 
 // A CSV field: quoted (with quotes doubled) when it holds a comma, a quote, a line end or
 // blanks at either end.
-std::string CsvField(std::string_view text);
+std::string QuotedCsvField(std::string_view text);
 
 // The shortest text that reads back as the same double.
 std::string ShortestText(double v);

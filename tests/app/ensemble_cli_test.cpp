@@ -254,6 +254,18 @@ TEST(SensitivityCli, EveryMethodWritesATableForEveryOutput) {
         }
         EXPECT_EQ(Lines(prefix + ".runs.status.csv").size(), c.runs + 1);
     }
+#ifdef TESMO_PLOT_PROGRAM
+    // Where tesmo-plot is built, a bar chart per output.
+    setenv("TESMO_PLOT", TESMO_PLOT_PROGRAM, 1);
+    const CliResult drawn =
+        RunInProcess({"sensitivity", "--method", "morris", "--par", site.par, "--drivers",
+                      site.drivers, "--free", "mF", "--free", "aNf=1:2", "--trajectories", "2",
+                      "--outputs", "NEP,ET", "--out", dir.File("drawn")});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_THAT(drawn.err, ::testing::Not(HasSubstr("warning")));
+    for (const std::string output : {"NEP", "ET"})
+        EXPECT_EQ(ReadBytes(dir.File("drawn." + output + ".png")).substr(1, 3), "PNG") << output;
+#endif
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ std::string TableCsv(const IndexTable& t) {
         text += "," + c;
     text += "\r\n";
     for (std::size_t j = 0; j < t.parameters.size(); ++j) {
-        text += CsvField(t.parameters[j]);
+        text += QuotedCsvField(t.parameters[j]);
         for (std::size_t c = 0; c < t.columns.size(); ++c) {
             text += ',';
             if (std::isfinite(t.values(j, c))) text += ShortestText(t.values(j, c));
@@ -166,8 +166,8 @@ bool DrawBars(const std::string& program, const IndexTable& t, const EnsembleOut
               const std::string& png, std::ostream& err) {
     const std::string bars = png + ".bars.csv";
     ReplaceFileText(bars, FormatBarsCsv(BarChartOf(t)));
-    const std::string title = t.output + ": " + output.name + " (" +
-                              std::string(StatisticName(output.statistic)) + " of each year)";
+    const std::string title = output.name + " (" + t.output + "): mean year of the yearly " +
+                              std::string(StatisticName(output.statistic));
     std::string label = t.measure;
     if (t.measure == "mu*") label += " (" + output.units + ")";
     const int status =

@@ -8,6 +8,9 @@
 //       A model-data comparison as `tesmo-cli compare --pairs` writes it: one panel per
 //       quantity, the model as a line and the observations as points, against dates when the
 //       date of day 1 is given. `tesmo-cli compare --plot` runs this.
+//   tesmo-plot --bars BARS.csv PICTURE.png [--title TEXT] [--ylabel TEXT]
+//       Bars of sensitivity indices (parameter,series,value,low,high), one per parameter and
+//       series, with their intervals. `tesmo-cli sensitivity` runs this.
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,6 +23,8 @@
 #include "model/catalogue.h"
 #include "sitedata/comparison.h"
 #include "sitedata/sitedataerror.h"
+#include "study/barchart.h"
+#include "ui/barchartpicture.h"
 #include "ui/comparisonpicture.h"
 #include "ui/outputpicture.h"
 
@@ -27,7 +32,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tesmo-plot OUTPUT.out PICTURE.png [SERIES NAME ...]\n"
-    "       tesmo-plot --pairs PAIRS.csv PICTURE.png [--origin YYYY-MM-DD] [--title TEXT]\n";
+    "       tesmo-plot --pairs PAIRS.csv PICTURE.png [--origin YYYY-MM-DD] [--title TEXT]\n"
+    "       tesmo-plot --bars BARS.csv PICTURE.png [--title TEXT] [--ylabel TEXT]\n";
 
 int DrawPairs(int argc, char** argv) {
     if (argc < 4) {
@@ -63,6 +69,29 @@ int DrawPairs(int argc, char** argv) {
     return 0;
 }
 
+int DrawBars(int argc, char** argv) {
+    if (argc < 4 || argc % 2 != 0) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const std::string bars = argv[2];
+    std::string title = bars;
+    std::string valueLabel;
+    for (int i = 4; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--title") == 0) {
+            title = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--ylabel") == 0) {
+            valueLabel = argv[i + 1];
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    const tesmo::BarChart chart = tesmo::ParseBarsCsv(tesmo::ReadWholeFile(bars), bars);
+    tesmo::SaveBarChartPicture(chart, title, valueLabel, argv[3]);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,8 +109,8 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     try {
-        if (std::strcmp(argv[1], "--pairs") == 0) {
-            const int status = DrawPairs(argc, argv);
+        if (std::strcmp(argv[1], "--pairs") == 0 || std::strcmp(argv[1], "--bars") == 0) {
+            const int status = argv[1][2] == 'p' ? DrawPairs(argc, argv) : DrawBars(argc, argv);
             if (status == 0) std::printf("%s\n", argv[3]);
             return status;
         }
