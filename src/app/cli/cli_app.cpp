@@ -6,18 +6,20 @@
 #include "catalogue_command.h"
 #include "compare_command.h"
 #include "drivers_import_command.h"
+#include "ensemble_command.h"
 #include "exit_codes.h"
 #include "export_command.h"
 #include "initpar_command.h"
 #include "processes_command.h"
 #include "run_command.h"
+#include "sensitivity_command.h"
 #include "spinup_command.h"
 #include "summary_command.h"
 
 namespace tesmo::cli {
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-           bool errIsTerminal) {
+           bool errIsTerminal, MemberExecutor* members) {
     CLI::App app(
         "tesmo-cli runs the Tesmo model of the carbon, nitrogen and water cycles of a forest "
         "stand and its soil from the command line.",
@@ -35,6 +37,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     ExportArgs exportArgs;
     CalibrateArgs calibrateArgs;
     SpinupArgs spinupArgs;
+    EnsembleArgs ensembleArgs;
+    SensitivityArgs sensitivityArgs;
     CLI::App* run = AddRunCommand(app, runArgs);
     CLI::App* catalogue = AddCatalogueCommand(app, catalogueArgs);
     CLI::App* processes = AddProcessesCommand(app, processesArgs);
@@ -45,6 +49,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     CLI::App* exportCmd = AddExportCommand(app, exportArgs);
     CLI::App* calibrate = AddCalibrateCommand(app, calibrateArgs);
     CLI::App* spinup = AddSpinupCommand(app, spinupArgs);
+    const EnsembleCommand ensemble = AddEnsembleCommand(app, ensembleArgs);
+    CLI::App* sensitivity = AddSensitivityCommand(app, sensitivityArgs);
 
     try {
         app.parse(argc, argv);
@@ -66,6 +72,13 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             return ExecuteCalibrate(calibrateArgs, out, err, errIsTerminal);
         }
         if (spinup->parsed()) return ExecuteSpinup(spinupArgs, out, err, errIsTerminal);
+        if (ensemble.merge->parsed()) return ExecuteEnsembleMerge(ensembleArgs, out, err);
+        if (ensemble.ensemble->parsed()) {
+            return ExecuteEnsemble(ensembleArgs, members, out, err, errIsTerminal);
+        }
+        if (sensitivity->parsed()) {
+            return ExecuteSensitivity(sensitivityArgs, members, out, err, errIsTerminal);
+        }
     } catch (const UsageError& e) {
         err << "tesmo-cli: " << e.what() << '\n';
         return kExitUsage;

@@ -14,6 +14,9 @@
 //   tesmo-plot --spinup REPORT.csv PICTURE.png [--title TEXT]
 //       A spin-up report as `tesmo-cli spinup --report` writes it: each pool's drift per cycle
 //       against its tolerance on a log axis. `tesmo-cli spinup --plot` runs this.
+//   tesmo-plot --bars BARS.csv PICTURE.png [--title TEXT] [--ylabel TEXT]
+//       Bars of sensitivity indices (parameter,series,value,low,high), one per parameter and
+//       series, with their intervals. `tesmo-cli sensitivity` runs this.
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,7 +29,9 @@
 #include "model/catalogue.h"
 #include "sitedata/comparison.h"
 #include "sitedata/sitedataerror.h"
+#include "study/barchart.h"
 #include "study/spinupreport.h"
+#include "ui/barchartpicture.h"
 #include "ui/comparisonpicture.h"
 #include "ui/outputpicture.h"
 #include "ui/spinuppicture.h"
@@ -37,7 +42,8 @@ constexpr const char* kUsage =
     "usage: tesmo-plot OUTPUT.out PICTURE.png [SERIES NAME ...]\n"
     "       tesmo-plot --pairs PAIRS.csv PICTURE.png [--origin YYYY-MM-DD] [--title TEXT]\n"
     "                  [--before PAIRS0.csv]\n"
-    "       tesmo-plot --spinup REPORT.csv PICTURE.png [--title TEXT]\n";
+    "       tesmo-plot --spinup REPORT.csv PICTURE.png [--title TEXT]\n"
+    "       tesmo-plot --bars BARS.csv PICTURE.png [--title TEXT] [--ylabel TEXT]\n";
 
 int DrawPairs(int argc, char** argv) {
     if (argc < 4) {
@@ -100,6 +106,29 @@ int DrawSpinup(int argc, char** argv) {
     return 0;
 }
 
+int DrawBars(int argc, char** argv) {
+    if (argc < 4 || argc % 2 != 0) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const std::string bars = argv[2];
+    std::string title = bars;
+    std::string valueLabel;
+    for (int i = 4; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--title") == 0) {
+            title = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--ylabel") == 0) {
+            valueLabel = argv[i + 1];
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    const tesmo::BarChart chart = tesmo::ParseBarsCsv(tesmo::ReadWholeFile(bars), bars);
+    tesmo::SaveBarChartPicture(chart, title, valueLabel, argv[3]);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,8 +146,11 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     try {
-        if (std::strcmp(argv[1], "--pairs") == 0 || std::strcmp(argv[1], "--spinup") == 0) {
-            const int status = argv[1][2] == 'p' ? DrawPairs(argc, argv) : DrawSpinup(argc, argv);
+        const std::string mode = argv[1];
+        if (mode == "--pairs" || mode == "--spinup" || mode == "--bars") {
+            const int status = mode == "--pairs"    ? DrawPairs(argc, argv)
+                               : mode == "--spinup" ? DrawSpinup(argc, argv)
+                                                    : DrawBars(argc, argv);
             if (status == 0) std::printf("%s\n", argv[3]);
             return status;
         }
