@@ -121,7 +121,7 @@ TEST_F(SiteDataCli, ImportRunExportAndReadBackToTheLastDigit) {
     int group = 0;
     ASSERT_EQ(nc_open(nc.c_str(), NC_NOWRITE, &id), NC_NOERR);
     ASSERT_EQ(nc_inq_grp_ncid(id, "tesmo", &group), NC_NOERR);
-    const std::vector<CatalogueColumn>& columns = CatalogueColumns();
+    const std::span<const OutputColumn> columns = CatalogueColumns();
     std::vector<double> v(native.times.size());
     for (std::size_t k = 0; k < columns.size(); ++k) {
         int var = 0;
