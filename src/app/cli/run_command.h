@@ -8,6 +8,7 @@
 
 #include "model/types.h"
 #include "run/runspec.h"
+#include "site_args.h"
 
 namespace CLI {
 class App;
@@ -36,6 +37,7 @@ struct RunArgs {
     std::string steadyEvery;
     std::vector<std::string> hold;
     std::vector<std::string> reset;
+    SiteArgs site;  // the calendar and location of a .csv or .nc table
     bool quiet = false;
 };
 
