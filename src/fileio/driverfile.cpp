@@ -31,9 +31,8 @@ int NumDrivers() {
 
 }  // namespace
 
-DriverFileWriter::DriverFileWriter(const std::string& fileName) {
+std::string DriverFileHeader() {
     const Catalogue& c = TheCatalogue();
-    file_.OpenWrite(fileName);
     std::string names;
     std::string units;
     AppendTextField(names, "Time");
@@ -42,22 +41,31 @@ DriverFileWriter::DriverFileWriter(const std::string& fileName) {
         AppendTextField(names, c.drive[i].name);
         AppendTextField(units, c.drive[i].units);
     }
-    file_.Write(names);
-    file_.WriteLineEnd();
-    file_.Write(units);
-    file_.WriteLineEnd();
+    return names + "\r\n" + units + "\r\n";
+}
+
+void AppendDriverRow(std::string& text, double time, const double* values, int count) {
+    AppendValueField(text, time);
+    for (int i = 0; i < count; ++i)
+        AppendValueField(text, values[i]);
+    text += "\r\n";
+}
+
+DriverFileWriter::DriverFileWriter(const std::string& fileName) {
+    file_.OpenWrite(fileName);
+    file_.Write(DriverFileHeader());
     file_.Flush();
 }
 
 void DriverFileWriter::WriteRow(double time, const DriverTable& table) {
     const StandardFloatingPoint environment;
     const int n = NumDrivers();
+    double values[kDriverCapacity];
+    for (int i = 1; i <= n; ++i)
+        values[i - 1] = table[i].value;
     std::string line;
     line.reserve(static_cast<std::size_t>(n + 1) * (kFieldWidth + 1) + 2);
-    AppendValueField(line, time);
-    for (int i = 1; i <= n; ++i)
-        AppendValueField(line, table[i].value);
-    line += "\r\n";
+    AppendDriverRow(line, time, values, n);
     file_.Write(line);
     file_.Flush();
 }

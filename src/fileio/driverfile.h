@@ -10,6 +10,14 @@
 
 namespace tesmo {
 
+// The two header lines, each ended by CR LF: "Time" and the catalogue's driver names, then the
+// time unit and the drivers' units, each left-justified in its field.
+std::string DriverFileHeader();
+
+// One data row ended by CR LF: the time and `count` values, each in 13 significant digits
+// ("%-25.13e ": at least 3 exponent digits), left-justified in its field.
+void AppendDriverRow(std::string& text, double time, const double* values, int count);
+
 class DriverFileWriter {
   public:
     // Creates (or replaces) the file and writes its two header lines from the catalogue.

@@ -22,8 +22,12 @@ void AppendNumber(std::string& text, double v) {
     text.append(buffer, end);
 }
 
+// Quoted when it holds a comma or a quote, or a blank at either end, which a reader drops from
+// an unquoted field.
 std::string CsvQuoted(const std::string& text) {
-    if (text.find_first_of(",\"") == std::string::npos) return text;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const bool edgeBlank = !text.empty() && (blank(text.front()) || blank(text.back()));
+    if (!edgeBlank && text.find_first_of(",\"") == std::string::npos) return text;
     std::string q = "\"";
     for (const char c : text) {
         if (c == '"') q += '"';
@@ -118,7 +122,7 @@ std::string FormatComparisonPairs(const Comparison& comparison) {
     std::string text = "variable,units,time,date,model,observed,sd\r\n";
     for (const VariableComparison& v : comparison.variables) {
         for (const ComparedPoint& p : v.points) {
-            text += v.symbol + ',' + CsvQuoted(v.units) + ',';
+            text += CsvQuoted(v.symbol) + ',' + CsvQuoted(v.units) + ',';
             AppendNumber(text, p.time);
             text += ',' + CsvQuoted(p.label) + ',';
             AppendNumber(text, p.model);

@@ -96,7 +96,7 @@ class CsvTableWriter final : public TableWriter {
 
 std::vector<TableColumn> OutputTableColumns() {
     std::vector<TableColumn> columns;
-    for (const CatalogueColumn& c : CatalogueColumns()) {
+    for (const OutputColumn& c : CatalogueColumns()) {
         std::string_view name = c.name;
         while (!name.empty() && name.back() == ' ')
             name.remove_suffix(1);

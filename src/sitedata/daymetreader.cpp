@@ -141,6 +141,14 @@ WeatherRecord ReadDaymetCsv(std::string_view text, const std::string& name) {
     if (record.latitude && !(*record.latitude >= -90 && *record.latitude <= 90)) {
         FailAt(name, 0, 0, "The preamble's latitude is not between -90 and 90");
     }
+    // The ranges the site description holds the location to, so that the import's description
+    // reads back.
+    if (record.longitude && !(*record.longitude >= -180 && *record.longitude <= 360)) {
+        FailAt(name, 0, 0, "The preamble's longitude is not between -180 and 360");
+    }
+    if (record.elevation && !(*record.elevation >= -500 && *record.elevation <= 9000)) {
+        FailAt(name, 0, 0, "The preamble's elevation is not between -500 and 9000 m");
+    }
 
     std::string error;
     const std::optional<std::vector<std::string>> split = SplitCsvLine(line, error);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fileio/driverfile.h"
 #include "fileio/numtext.h"
+#include "model/fpenv.h"
 #include "sitedata/sitedataerror.h"
 
 namespace tesmo {
@@ -285,33 +287,11 @@ ImportedDrivers ImportDrivers(WeatherRecord record, const DriverImportOptions& o
 }
 
 std::string FormatDriverFile(const std::vector<DriverRow>& rows) {
-    constexpr std::size_t kWidth = 25;
-    const auto& catalogue = DriverCatalogue();
-    std::string text;
-    text.reserve((rows.size() + 2) * (kNumDrivers + 1) * (kWidth + 1) + 64);
-    auto field = [&](std::string_view value) {
-        text += PadRight(value, kWidth);
-        text += ' ';
-    };
-    field("Time");
-    for (const VariableEntry& d : catalogue)
-        field(d.name);
-    text += "\r\n";
-    field(kTimeUnit);
-    for (const VariableEntry& d : catalogue)
-        field(d.units);
-    text += "\r\n";
-    char number[kSci13MaxChars];
-    auto value = [&](double v) {
-        const char* end = FormatSci13To(number, v);
-        field(std::string_view(number, static_cast<std::size_t>(end - number)));
-    };
-    for (const DriverRow& row : rows) {
-        value(row.time);
-        for (const double v : row.values)
-            value(v);
-        text += "\r\n";
-    }
+    const StandardFloatingPoint environment;
+    std::string text = DriverFileHeader();
+    text.reserve(text.size() + rows.size() * (kNumDrivers + 1) * 26 + 2);
+    for (const DriverRow& row : rows)
+        AppendDriverRow(text, row.time, row.values.data(), kNumDrivers);
     return text;
 }
 

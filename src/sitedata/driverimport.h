@@ -60,9 +60,8 @@ struct ImportedDrivers {
 // which option a derivation needs.
 ImportedDrivers ImportDrivers(WeatherRecord record, const DriverImportOptions& options);
 
-// The driver file's text, byte for byte as the model's driver-file writer writes it: two
-// header lines of names and units, then per row the time and the 18 values, each "%-25.13e "
-// (13 significant digits, at least 3 exponent digits), lines ended by CR LF.
+// The driver file's text, through the driver-file writer's own header and row format
+// (fileio/driverfile.h), so that an imported file is byte for byte what the model writes.
 std::string FormatDriverFile(const std::vector<DriverRow>& rows);
 
 }  // namespace tesmo

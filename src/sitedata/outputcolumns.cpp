@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "model/catalogue.h"
-
 namespace tesmo {
 
 namespace {
@@ -18,22 +16,12 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-const std::vector<CatalogueColumn>& CatalogueColumns() {
-    static const std::vector<CatalogueColumn> columns = [] {
-        std::vector<CatalogueColumn> c;
-        for (const VariableEntry& e : DriverCatalogue())
-            c.push_back({e.symbol, e.name, e.units, ColumnKind::Driver});
-        for (const VariableEntry& e : StateCatalogue())
-            c.push_back({e.symbol, e.name, e.units, ColumnKind::State});
-        for (const ProcessEntry& e : ProcessCatalogue())
-            c.push_back({e.symbol, e.name, e.units, ColumnKind::Process});
-        return c;
-    }();
-    return columns;
+std::span<const OutputColumn> CatalogueColumns() {
+    return OutputColumns().subspan(1);
 }
 
 std::optional<std::size_t> FindOutputColumn(std::string_view symbol, bool ignoreCase) {
-    const std::vector<CatalogueColumn>& columns = CatalogueColumns();
+    const std::span<const OutputColumn> columns = CatalogueColumns();
     for (std::size_t k = 0; k < columns.size(); ++k) {
         if (ignoreCase ? SameIgnoringCase(columns[k].symbol, symbol)
                        : columns[k].symbol == symbol) {
@@ -53,7 +41,7 @@ double ModelQuantity::ValueIn(const double* row) const {
 
 std::optional<ModelQuantity> FindModelQuantity(std::string_view symbol) {
     if (const auto k = FindOutputColumn(symbol, true)) {
-        const CatalogueColumn& c = CatalogueColumns()[*k];
+        const OutputColumn& c = CatalogueColumns()[*k];
         return ModelQuantity{
             std::string(c.symbol), std::string(c.name), std::string(c.units), {{*k, 1.0}}};
     }

@@ -1,25 +1,20 @@
-// The value columns of an output file, from the catalogue: the 18 drivers, the 61 states and
-// the 147 named processes, in the order every output row holds them after its time.
+// The value columns of an output file: the 18 drivers, the 61 states and the 147 named
+// processes, in the order every output row holds them after its time.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fileio/outputsink.h"
+
 namespace tesmo {
 
-enum class ColumnKind { Driver, State, Process };
-
-struct CatalogueColumn {
-    std::string_view symbol;
-    std::string_view name;
-    std::string_view units;
-    ColumnKind kind;
-};
-
-// The 226 value columns; a row's value k (0-based) belongs to column k.
-const std::vector<CatalogueColumn>& CatalogueColumns();
+// The 226 value columns: the run's own output columns (OutputColumns()) without the time; a
+// row's value k (0-based) belongs to column k.
+std::span<const OutputColumn> CatalogueColumns();
 
 // The 0-based column of a symbol, compared exactly or ignoring letter case (symbols are
 // unique either way); nullopt when no column has it.

@@ -26,7 +26,7 @@ std::string_view Trimmed(std::string_view text) {
 // The names line must be this model's: a driver file or another table read by position would
 // otherwise pass as numbers.
 void CheckNames(const std::string& path, const std::string& line) {
-    const std::vector<CatalogueColumn>& columns = CatalogueColumns();
+    const std::span<const OutputColumn> columns = CatalogueColumns();
     const std::size_t fields = columns.size() + 1;
     auto name = [&](std::size_t k) {
         const std::size_t at = k * kFieldColumns;

@@ -1,5 +1,11 @@
 // Reading output files (.out) for export and comparison. This is the one place in the site-data
 // code that reads them, so that a change in how output files are read is made here only.
+//
+// It does not go through the run's own reader (fileio/outputfile.h, OutputFileReader), which
+// the output display uses: that one reads the fields of a row as one stream of numbers, so a
+// value missing from a line is taken from the next and the end of the file reads as 0, and it
+// checks no heading. A table made for other tools must not carry a shifted row, so this reader
+// holds each row to its own line and to exactly 227 numbers, and the headings to the model's.
 #pragma once
 
 #include <functional>

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "fileio/outputlock.h"
 #include "fileio/textfile.h"
+#include "model/exceptions.h"
 
 namespace tesmo {
 
@@ -15,7 +17,15 @@ ScratchFile::ScratchFile(std::string target) : target_(std::move(target)) {
     const fs::path path(target_);
     std::error_code ec;
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    if (!fs::is_directory(folder, ec)) ThrowIoError(ENOENT, target_);
+    if (!fs::is_directory(folder, ec)) {
+        // "File not found" would send the user looking for the file, which is to be made.
+        if (!fs::exists(folder, ec)) {
+            EInOutError e(kOutputFolderMissing + folder.string());
+            e.SetLocation(target_, 0);
+            throw e;
+        }
+        ThrowIoError(ENOTDIR, target_);
+    }
     if (fs::is_directory(path, ec)) ThrowIoError(EISDIR, target_);
     if (fs::exists(path, ec)) {
         // Renaming would replace a file that the user may not write to.

@@ -81,6 +81,12 @@ SiteDescription ParseSiteDescription(std::string_view text, const std::string& n
         const std::size_t colon = what.rfind(": ");
         if (colon != std::string::npos) what = what.substr(colon + 2);
         FailAt(name, line, column, "The site description is not valid JSON: " + what);
+    } catch (const Json::exception& e) {
+        // A number beyond the range of a double, which the library raises apart from syntax.
+        std::string what = e.what();
+        const std::size_t bracket = what.find("] ");
+        if (bracket != std::string::npos) what = what.substr(bracket + 2);
+        FailAt(name, 0, 0, "The site description is not valid JSON: " + what);
     }
     if (!doc.is_object()) FailAt(name, 0, 0, "The site description must be a JSON object");
 

@@ -1,52 +1,32 @@
 #include "ui/csvexport.h"
 
-#include <QIODevice>
+#include <filesystem>
+#include <memory>
 
-#include "ui/outputtable.h"
+#include "sitedata/outputreader.h"
+#include "sitedata/sitedescription.h"
+#include "sitedata/tablewriter.h"
 
 namespace tesmo {
 
-std::string CsvField(std::string_view text) {
-    const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
-    if (!quote) return std::string(text);
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
+long ExportOutputCsv(const std::string& outputFile, const std::string& target,
+                     const std::optional<CivilDate>& origin) {
+    TableInfo info;
+    info.columns = OutputTableColumns();
+    info.origin = origin;
+    const std::unique_ptr<TableWriter> writer = OpenCsvTable(target, info);
+    const long rows = ReadOutputRows(
+        outputFile, [&](double time, const double* values) { writer->Row(time, values); });
+    writer->Finish();
+    return rows;
 }
 
-bool WriteCsv(const OutputTable& table, QIODevice& out) {
-    const int columns = table.ColumnCount();
-    auto put = [&out](const std::string& line) {
-        return out.write(line.data(), static_cast<qint64>(line.size())) ==
-               static_cast<qint64>(line.size());
-    };
-    std::string line;
-    for (int col = 0; col < columns; ++col) {
-        if (col > 0) line += ',';
-        line += CsvField(table.Name(col));
-    }
-    line += "\r\n";
-    for (int col = 0; col < columns; ++col) {
-        if (col > 0) line += ',';
-        line += CsvField(table.Units(col));
-    }
-    line += "\r\n";
-    if (!put(line)) return false;
-    for (int row = 0; row < table.RowCount(); ++row) {
-        line.clear();
-        for (int col = 0; col < columns; ++col) {
-            if (col > 0) line += ',';
-            line += table.Text(row, col);
-        }
-        line += "\r\n";
-        if (!put(line)) return false;
-    }
-    return true;
+std::optional<CivilDate> OriginBesideDriverFile(const std::string& driverFile) {
+    if (driverFile.empty()) return std::nullopt;
+    const std::string path = SiteDescriptionPathFor(driverFile);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return std::nullopt;
+    return ReadSiteDescription(path).origin;
 }
 
 }  // namespace tesmo

@@ -9,6 +9,7 @@
 #include "ui/csvexport.h"
 #include "ui/desktopapp.h"
 #include "ui/display.h"
+#include "ui/errorhandler.h"
 #include "ui/mainform.h"
 #include "ui/waitcursor.h"
 
@@ -137,14 +138,19 @@ void TFmDisplayData::ExportChartPicture(const std::string& fileName, bool pdf) {
 
 void TFmDisplayData::ExportTable(const std::string& fileName) {
     WaitCursor wait;
-    QSaveFile file(QString::fromStdString(fileName));
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) ok = WriteCsv(table_, file);
-    if (ok) ok = file.commit();
-    if (!ok)
-        app_.Messages().ShowMessage(
-            MsgKind::Error, "Cannot write " + fileName + ": " + file.errorString().toStdString(),
-            MsgButtons::Ok);
+    try {
+        // The dates of the main window's run, when this is its output.
+        const TMainForm* main = app_.MainForm.get();
+        const std::optional<CivilDate> origin = main && main->OutFileName == OutputFileName
+                                                    ? OriginBesideDriverFile(main->DriverFileName)
+                                                    : std::nullopt;
+        ExportOutputCsv(OutputFileName, fileName, origin);
+    } catch (...) {
+        app_.Messages().ShowMessage(MsgKind::Error,
+                                    "Cannot export the table to " + fileName + ": " +
+                                        ExceptionText(std::current_exception()),
+                                    MsgButtons::Ok);
+    }
 }
 
 void TFmDisplayData::MINewFileClick() {

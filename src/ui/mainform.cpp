@@ -24,6 +24,7 @@
 #include "ui/errorhandler.h"
 #include "ui/exitwatch.h"
 #include "ui/gradientbackground.h"
+#include "ui/importweatheraction.h"
 #include "ui/localenumbers.h"
 #include "ui/options.h"
 #include "ui/params.h"
@@ -194,6 +195,7 @@ void TMainForm::BuildMenu() {
     MIDriverFile = MIFiles->addMenu(QStringLiteral("&Driver File"));
     MIOpenDriver = Item(MIDriverFile, QStringLiteral("MIOpenDriver"), QStringLiteral("&Open..."));
     MIEditDriver = Item(MIDriverFile, QStringLiteral("MIEditDriver"), QStringLiteral("&Edit..."));
+    new ImportWeatherAction(app_, MIFiles);
     MIOutputFile = Item(MIFiles, QStringLiteral("MIOutputFile"), QStringLiteral("&Output File..."));
     MIFiles->addSeparator();
     MIExit = Item(MIFiles, QStringLiteral("MIExit"), QStringLiteral("E&xit"));

@@ -121,7 +121,7 @@ TEST_F(SiteDataCli, ImportRunExportAndReadBackToTheLastDigit) {
     int group = 0;
     ASSERT_EQ(nc_open(nc.c_str(), NC_NOWRITE, &id), NC_NOERR);
     ASSERT_EQ(nc_inq_grp_ncid(id, "tesmo", &group), NC_NOERR);
-    const std::vector<CatalogueColumn>& columns = CatalogueColumns();
+    const std::span<const OutputColumn> columns = CatalogueColumns();
     std::vector<double> v(native.times.size());
     for (std::size_t k = 0; k < columns.size(); ++k) {
         int var = 0;
@@ -150,6 +150,95 @@ TEST_F(SiteDataCli, ImportRunExportAndReadBackToTheLastDigit) {
         EXPECT_EQ(dumpedPs[row], native.values[row][ps]);
         EXPECT_EQ(dumpedGpp[row], native.values[row][ps] / 86400000.0);
     }
+}
+
+// A run writes a table with every bit of each value; rounded to the output file's 13 digits it
+// is the export of the same run's output file. The calendar and location come from the site
+// description beside the driver file, found without being named.
+TEST_F(SiteDataCli, RunTablesRoundToTheExportOfTheRunsOutputFile) {
+    const std::vector<std::string> run = {"run",       "--quiet",
+                                          "--par",     kExamples + "/newyork.par",
+                                          "--drivers", kExamples + "/newyork.drr",
+                                          "--stop",    "60"};
+    auto runInto = [&](const std::string& target) {
+        std::vector<std::string> args = run;
+        args.insert(args.end(), {"--out", target});
+        const CliResult r = RunInProcess(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+    };
+    const std::string out = dir.File("ny.out");
+    runInto(out);
+    runInto(dir.File("run.csv"));
+    runInto(dir.File("run.nc"));
+    ASSERT_EQ(RunInProcess({"export", out, dir.File("export.csv"), "--site",
+                            kExamples + "/newyork.drr", "--quiet"})
+                  .status,
+              0);
+    const Rows native = ReadNative(out);
+    ASSERT_EQ(native.times.size(), 60u);
+    auto toOutputDigits = [](double v) { return *ParseNumber(FormatSci13(v)); };
+
+    // CSV: the same header, dates and times; values that round to the exported ones, and more
+    // digits than those where the output file has cut some off.
+    const std::string runText = ReadBytes(dir.File("run.csv"));
+    const std::string exportText = ReadBytes(dir.File("export.csv"));
+    CsvText ran(runText, "run.csv");
+    CsvText exported(exportText, "export.csv");
+    std::vector<std::string> a;
+    std::vector<std::string> b;
+    ASSERT_TRUE(ran.NextRecord(a) && exported.NextRecord(b));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a[1], "date");
+    long moreDigits = 0;
+    for (std::size_t row = 0; row < native.times.size(); ++row) {
+        ASSERT_TRUE(ran.NextRecord(a) && exported.NextRecord(b));
+        ASSERT_EQ(a[0], b[0]);
+        ASSERT_EQ(a[1], b[1]);
+        for (std::size_t k = 2; k < a.size(); ++k) {
+            const double full = *ParseNumber(a[k]);
+            ASSERT_EQ(toOutputDigits(full), *ParseNumber(b[k])) << row << ":" << k;
+            moreDigits += full != *ParseNumber(b[k]);
+        }
+    }
+    EXPECT_FALSE(ran.NextRecord(a));
+    EXPECT_GT(moreDigits, 1000);
+
+    // NetCDF: the columns round to the output file's; time, location and standard variables.
+    int id = 0;
+    int group = 0;
+    ASSERT_EQ(nc_open(dir.File("run.nc").c_str(), NC_NOWRITE, &id), NC_NOERR);
+    ASSERT_EQ(nc_inq_grp_ncid(id, "tesmo", &group), NC_NOERR);
+    std::vector<double> v(native.times.size());
+    const std::span<const OutputColumn> columns = CatalogueColumns();
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        int var = 0;
+        ASSERT_EQ(nc_inq_varid(group, std::string(columns[k].symbol).c_str(), &var), NC_NOERR);
+        ASSERT_EQ(nc_get_var_double(group, var, v.data()), NC_NOERR);
+        for (std::size_t row = 0; row < v.size(); ++row)
+            ASSERT_EQ(toOutputDigits(v[row]), native.values[row][k]) << columns[k].symbol;
+    }
+    auto rootSeries = [&](const char* name) {
+        int var = 0;
+        std::vector<double> values(native.times.size());
+        EXPECT_EQ(nc_inq_varid(id, name, &var), NC_NOERR) << name;
+        EXPECT_EQ(nc_get_var_double(id, var, values.data()), NC_NOERR) << name;
+        return values;
+    };
+    const std::vector<double> time = rootSeries("time");
+    const std::vector<double> gpp = rootSeries("GPP");
+    int psVar = 0;
+    ASSERT_EQ(nc_inq_varid(group, "Ps", &psVar), NC_NOERR);
+    ASSERT_EQ(nc_get_var_double(group, psVar, v.data()), NC_NOERR);
+    for (std::size_t row = 0; row < v.size(); ++row) {
+        EXPECT_EQ(time[row], native.times[row] - 1);
+        EXPECT_EQ(gpp[row], v[row] / 86400000.0);
+    }
+    double lat = 0;
+    int latVar = 0;
+    ASSERT_EQ(nc_inq_varid(id, "lat", &latVar), NC_NOERR);
+    ASSERT_EQ(nc_get_var_double(id, latVar, &lat), NC_NOERR);
+    EXPECT_EQ(lat, 40.78);
+    nc_close(id);
 }
 
 // The example against three days of observed evapotranspiration, each 0.1, -0.2 and 0.4
@@ -245,6 +334,14 @@ TEST_F(SiteDataCli, RefusalsSayWhyWithTheirExitStatus) {
          "Missing tmax (column tmax) on 2013-01-02: gaps are only filled when asked for (" +
              weather + ", line 3, field 2)"},
         {{"drivers", "import", weather, "--out", weather, "--ndep", "1"}, 2, "overwrite"},
+        {{"run", "--par", kExamples + "/newyork.par", "--drivers", kExamples + "/newyork.drr",
+          "--out", weather, "--stop", "5", "--append"},
+         2,
+         "is a table, which a run writes whole when it ends"},
+        {{"run", "--par", kExamples + "/newyork.par", "--drivers", kExamples + "/newyork.drr",
+          "--out", dir.File("x.csv"), "--stop", "5", "--origin", "2013-02-30"},
+         2,
+         "'2013-02-30' is not a date"},
         {{"export", kExamples + "/newyork.drr", dir.File("x.csv")},
          1,
          "not an output file of the model"},
@@ -263,6 +360,8 @@ TEST_F(SiteDataCli, RefusalsSayWhyWithTheirExitStatus) {
         EXPECT_THAT(r.err, HasSubstr(c.says));
     }
     EXPECT_FALSE(std::filesystem::exists(drr));  // nothing is written on a refusal
+    EXPECT_FALSE(std::filesystem::exists(dir.File("x.csv")));
+    EXPECT_THAT(ReadBytes(weather), HasSubstr("2013-01-02,NA,0,0"));
 }
 
 }  // namespace

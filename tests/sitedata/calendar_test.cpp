@@ -97,6 +97,8 @@ TEST(SiteDescription, RefusesBadFilesSayingWhere) {
         {R"({"latitude": "40.78"})", 0, 0, "must be a number"},
         {R"({"drivers": {"Ca": 400}})", 0, 0, "\"drivers.Ca\""},
         {R"({"version": 2})", 0, 0, "newer than this program reads"},
+        // Beyond a double: the JSON library raises this apart from its syntax errors.
+        {R"({"latitude": 1e400})", 0, 0, "not valid JSON: number overflow"},
     };
     for (const Case& c : cases) {
         try {

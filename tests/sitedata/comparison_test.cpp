@@ -135,6 +135,13 @@ TEST_F(Compare, PairsReadBackAsWritten) {
         }
     }
     EXPECT_THROW(ParseComparisonPairs("a,b\n", "x.csv"), ESiteDataError);
+
+    // Names and units of observation files may hold commas, quotes and blanks at their ends.
+    const std::string odd =
+        "variable,units,time,date,model,observed,sd\r\n"
+        "\"E,\"\"T\"\"\",\" mm H2O \",1,2013-01-01,2,3,\r\n";
+    const std::string written = FormatComparisonPairs(ParseComparisonPairs(odd, "odd.csv"));
+    EXPECT_EQ(written, odd);
 }
 
 TEST_F(Compare, OutputReaderRefusesOtherFilesAndBrokenRows) {

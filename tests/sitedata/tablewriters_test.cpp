@@ -133,7 +133,7 @@ TEST_F(TableWriters, NetCdfHoldsEveryColumnAndTheStandardVariables) {
 
     int group = 0;
     ASSERT_EQ(nc_inq_grp_ncid(nc, "tesmo", &group), NC_NOERR);
-    const std::vector<CatalogueColumn>& columns = CatalogueColumns();
+    const std::span<const OutputColumn> columns = CatalogueColumns();
     for (std::size_t k = 0; k < columns.size(); ++k) {
         const std::string symbol(columns[k].symbol);
         const std::vector<double> v = Series(group, symbol.c_str(), n);

@@ -98,6 +98,30 @@ TEST(WeatherImport, DaymetRadiationNeedsDayLength) {
     EXPECT_EQ(d.rows[0].values[kII], HargreavesSamaniRadiation(1, 42.5, 1, -5, 0.16));
 }
 
+// A preamble location the site description would refuse is refused here, before the import
+// writes a description that cannot be read again.
+TEST(WeatherImport, DaymetPreambleOutOfRangeIsRefused) {
+    const struct {
+        const char* preamble;
+        const char* says;
+    } cases[] = {
+        {"Latitude: 95  Longitude: -72.2", "latitude is not between -90 and 90"},
+        // "longitude:" inside another line's text is taken as the longitude.
+        {"Latitude: 42.5\nX & Y on Lambert Conformal Conic: 2longitude:179366.43",
+         "longitude is not between -180 and 360"},
+        {"Latitude: 42.5  Longitude: -72.2\nElevation: 12000 meters",
+         "elevation is not between -500 and 9000 m"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(c.preamble) +
+                                 "\nyear,yday,tmax (deg c),tmin (deg c),prcp (mm/day)\n"
+                                 "2013,1,1,-5,0\n";
+        EXPECT_THAT([&] { ReadDaymetCsv(text, "d.csv"); },
+                    ::testing::ThrowsMessage<ESiteDataError>(HasSubstr(c.says)))
+            << c.preamble;
+    }
+}
+
 // FAO-56, example 8: 20 degrees south on 3 September (day 246) receives Ra = 32.2 MJ m-2 day-1.
 TEST(DerivedDrivers, RadiationAgainstFao56) {
     EXPECT_NEAR(ExtraterrestrialRadiation(246, -20.0), 32.2, 0.05);

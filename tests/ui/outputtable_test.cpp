@@ -1,7 +1,6 @@
-// The output display's numeric store, its CSV form and the axis label masks: values are kept
+// The output display's numeric store and the axis label masks: values are kept
 // exactly as the table's text shows them, a file is read without touching the model, and a
 // read error keeps the rows before it.
-#include <QBuffer>
 #include <QLocale>
 #include <QtTest>
 #include <charconv>
@@ -14,7 +13,6 @@
 #include "model/exceptions.h"
 #include "model/output_columns.h"
 #include "support/test_support.h"
-#include "ui/csvexport.h"
 #include "ui/desktopsession.h"
 #include "ui/outputchart.h"
 #include "ui/outputtable.h"
@@ -143,29 +141,6 @@ class OutputTableTest : public QObject {
 
         QVERIFY_THROWS_EXCEPTION(EInOutError, ReadOutputTable(m, dir.File("none.out"), t));
         QCOMPARE(t.RowCount(), 0);
-    }
-
-    void csvFieldsAreQuotedWhereNeeded() {
-        QCOMPARE(CsvField("C: foliar"), std::string("C: foliar"));
-        QCOMPARE(CsvField("Driver: Sapwood Litter "), std::string("\"Driver: Sapwood Litter \""));
-        QCOMPARE(CsvField("Cum. degree days; air"), std::string("Cum. degree days; air"));
-        QCOMPARE(CsvField("a,b"), std::string("\"a,b\""));
-        QCOMPARE(CsvField("say \"hi\""), std::string("\"say \"\"hi\"\"\""));
-        QCOMPARE(CsvField(""), std::string(""));
-    }
-
-    void csvHoldsNamesUnitsAndShownValues() {
-        OutputTable t({"Time", "a,b", "Sap "}, {"days", "g", "m-2"});
-        const double row1[] = {1.0, 1234567.0, -0.5};
-        const double row2[] = {2.5, 0.00001234, 3.0};
-        t.AppendRow(row1);
-        t.AppendRow(row2);
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QVERIFY(WriteCsv(t, buffer));
-        QCOMPARE(buffer.data().toStdString(),
-                 std::string("Time,\"a,b\",\"Sap \"\r\ndays,g,m-2\r\n"
-                             "1,1.23457E6,-0.5\r\n2.5,1.234E-5,3\r\n"));
     }
 
     void axisMasks_data() {

@@ -1,5 +1,6 @@
 // The output display in table mode, where the chart menu is hidden: the table's CSV export is
-// still reachable, from the window menu, and offers a CSV file.
+// still reachable, from the window menu, and offers a CSV file; the file holds every digit of
+// the output file under unique headings, with dates when the output is the main window's run.
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,6 +11,7 @@
 #include "support/test_support.h"
 #include "support/ui_fixture.h"
 #include "ui/display.h"
+#include "ui/mainform.h"
 
 using namespace tesmo;
 using namespace tesmo::testing;
@@ -23,8 +25,13 @@ class TableExportTest : public QObject {
         TempDir dir;
         TFmDisplayData& d = OutputWindows(t.app);
         const std::string out = dir.File("two.out");
-        WriteOutputFile(out, {{1, {{StateColumn(st::Cf), 10}}}, {2, {{StateColumn(st::Cf), 20}}}});
+        // More digits than the table shows.
+        WriteOutputFile(
+            out, {{1, {{StateColumn(st::Cf), 1234.567890123}}}, {2, {{StateColumn(st::Cf), 20}}}});
         d.OutputFileName = out;
+        t.app.MainForm->OutFileName = out;
+        t.app.MainForm->DriverFileName = dir.File("two.drr");
+        WriteBytes(dir.File("two.site.json"), "{\"origin\": \"2012-12-31\"}");
         const std::string csv = dir.File("two.csv");
         t.messages->AnswerFile(csv);
 
@@ -54,8 +61,12 @@ class TableExportTest : public QObject {
         QCOMPARE(dialog.initialName, std::string("two.csv"));
         QVERIFY(dialog.filter.rfind("CSV table (*.csv)|*.csv|", 0) == 0);
         const auto lines = SplitCrlf(ReadBytes(csv));
-        QCOMPARE(lines.size(), std::size_t(4));
-        QVERIFY(lines[3].rfind("2,", 0) == 0);
+        QCOMPARE(lines.size(), std::size_t(3));
+        QVERIFY(lines[0].rfind("time,date,Ca,Tamax,", 0) == 0);
+        QVERIFY(lines[0].find(",Cf,") != std::string::npos);
+        QVERIFY(lines[1].rfind("1,2012-12-31,0,", 0) == 0);
+        QVERIFY(lines[1].find(",1234.567890123,") != std::string::npos);
+        QVERIFY(lines[2].rfind("2,2013-01-01,", 0) == 0);
     }
 };
 

@@ -1,17 +1,13 @@
 #include "drivers_import_command.h"
 
 #include <CLI/CLI.hpp>
-#include <filesystem>
-#include <system_error>
 
 #include "arg_numbers.h"
 #include "exit_codes.h"
 #include "fileio/numtext.h"
-#include "fileio/replacefile.h"
 #include "site_args.h"
-#include "sitedata/driverimport.h"
 #include "sitedata/sitedataerror.h"
-#include "sitedata/weatherreaders.h"
+#include "sitedata/weatherimport.h"
 
 namespace tesmo::cli {
 
@@ -169,29 +165,20 @@ DriverImportOptions ImportOptions(const DriversImportArgs& a) {
             o.co2Record = ParseCo2Record(ReadWholeFile(a.co2), a.co2);
         }
     }
-    // The library checks the ranges; on the command line a bad value is a refused option.
-    try {
-        CheckImportOptions(o);
-    } catch (const Exception& e) {
-        throw UsageError(e.Message());
-    }
     return o;
 }
 
-WeatherRecord ReadWeather(const DriversImportArgs& a) {
-    const std::string text = ReadWholeFile(a.input);
-    const bool daymet = a.format == "daymet" || (a.format == "auto" && LooksLikeDaymet(text));
-    if (daymet) {
-        if (!a.columns.empty() || !a.where.empty()) {
-            throw UsageError("--column and --where apply to a plain CSV, not to a Daymet file");
-        }
-        return ReadDaymetCsv(text, a.input);
-    }
-    WeatherCsvOptions options;
+WeatherImportRequest ImportRequest(const DriversImportArgs& a) {
+    WeatherImportRequest r;
+    r.weatherFile = a.input;
+    r.driverFile = a.out;
+    r.format = a.format == "daymet" ? WeatherFormat::Daymet
+               : a.format == "csv"  ? WeatherFormat::Csv
+                                    : WeatherFormat::Auto;
     for (const std::string& c : a.columns) {
         const auto [key, heading] = KeyValueArg("--column", c);
         if (key == "date") {
-            options.dateColumn = heading;
+            r.csv.dateColumn = heading;
             continue;
         }
         const std::optional<Weather> w = WeatherFromKey(key);
@@ -200,49 +187,37 @@ WeatherRecord ReadWeather(const DriversImportArgs& a) {
                              "' is none of date, tmax, tmin, prcp, srad, tsoil, co2, nh4dep, "
                              "no3dep");
         }
-        options.columns.emplace_back(*w, heading);
+        r.csv.columns.emplace_back(*w, heading);
     }
     for (const std::string& w : a.where)
-        options.where.push_back(KeyValueArg("--where", w));
-    return ReadWeatherCsv(text, a.input, options);
+        r.csv.where.push_back(KeyValueArg("--where", w));
+    if (!a.from.empty()) r.from = DateArg("--from", a.from);
+    if (!a.to.empty()) r.to = DateArg("--to", a.to);
+    r.options = ImportOptions(a);
+    return r;
 }
 
 }  // namespace
 
 int ExecuteDriversImport(const DriversImportArgs& a, std::ostream& out, std::ostream& err) {
-    DriverImportOptions options;
-    std::optional<CivilDate> from;
-    std::optional<CivilDate> to;
-    const std::string sitePath = SiteDescriptionPathFor(a.out);
+    WeatherImportReport report;
     try {
-        options = ImportOptions(a);
-        if (!a.from.empty()) from = DateArg("--from", a.from);
-        if (!a.to.empty()) to = DateArg("--to", a.to);
-        std::error_code ec;
-        if (std::filesystem::equivalent(a.out, a.input, ec) ||
-            std::filesystem::equivalent(sitePath, a.input, ec)) {
-            throw UsageError("--out " + a.out + ": that would overwrite the weather file");
-        }
+        report = ImportWeatherFile(ImportRequest(a));
     } catch (const UsageError& e) {
         err << "tesmo-cli drivers import: " << e.what() << '\n';
         return kExitUsage;
+    } catch (const EImportRequest& e) {
+        err << "tesmo-cli drivers import: " << e.what() << '\n';
+        return kExitUsage;
     }
-
-    WeatherRecord record = ReadWeather(a);
-    CutRecord(record, from, to);
-    const ImportedDrivers drivers = ImportDrivers(std::move(record), options);
-    for (const std::string& w : drivers.warnings)
+    for (const std::string& w : report.warnings)
         err << "tesmo-cli drivers import: warning: " << w << '\n';
-    ReplaceFileText(a.out, FormatDriverFile(drivers.rows));
-    ReplaceFileText(sitePath, FormatSiteDescription(drivers.site));
     if (!a.quiet) {
-        const CivilDate first = *drivers.site.origin;
-        out << "Wrote " << drivers.rows.size() << " days (" << FormatIsoDate(first) << " to "
-            << FormatIsoDate(AddDays(first, static_cast<int64_t>(drivers.rows.size()) - 1))
-            << ") to " << a.out << " and the site description to " << sitePath << '\n';
-        for (const std::string& note : drivers.site.notes) {
-            if (!note.starts_with("Warning: ")) out << "  " << note << '\n';
-        }
+        out << "Wrote " << report.days << " days (" << FormatIsoDate(report.first) << " to "
+            << FormatIsoDate(report.last) << ") to " << a.out << " and the site description to "
+            << report.siteFile << '\n';
+        for (const std::string& note : report.notes)
+            out << "  " << note << '\n';
     }
     return kExitOk;
 }

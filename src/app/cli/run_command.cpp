@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "arg_numbers.h"
@@ -19,6 +20,8 @@
 #include "param_warnings.h"
 #include "run/runmodel.h"
 #include "run/stepchecks.h"
+#include "sitedata/sitedescription.h"
+#include "sitedata/tablesink.h"
 #include "status_text.h"
 #include "terminal_progress.h"
 
@@ -35,6 +38,14 @@ CLI::App* AddRunCommand(CLI::App& app, RunArgs& a) {
         "  tesmo-cli run --par site.par --drivers site.drr --out site.out --stop 3651\n"
         "  tesmo-cli run --par site.par --drivers site.drr --out spinup.out --stop 73001 \\\n"
         "      --repeat-drivers-every 365 --steady-percent 0.1 --steady-every 365 --end-only\n"
+        "  tesmo-cli run --par site.par --drivers site.drr --out site.nc --stop 3651\n"
+        "\n"
+        "The output format follows the name: NAME.csv is a CSV table (one header row of symbols,\n"
+        "a date column when the calendar is known, every digit of each value), NAME.nc a CF-1.8\n"
+        "NetCDF-4 file with the PEcAn standard variables; any other name the model's own output\n"
+        "file. A table is written whole when the run ends, also when it fails or is cancelled\n"
+        "(with the rows up to there); its calendar and location come from the site description\n"
+        "beside the driver file (site.site.json for site.drr) when there is one.\n"
         "\n"
         "At the end the run prints the closure of its carbon, nitrogen and water balance: the\n"
         "change of each element's pools less its inputs minus its losses, against the\n"
@@ -59,8 +70,8 @@ CLI::App* AddRunCommand(CLI::App& app, RunArgs& a) {
         ->type_name("FILE")
         ->group(files);
     run->add_option("--out", a.outFile,
-                    "Output file (.out) to write; an existing file is replaced unless --append "
-                    "is given")
+                    "Output file to write: NAME.out (or any name but these two), NAME.csv or "
+                    "NAME.nc; an existing file is replaced unless --append is given")
         ->required()
         ->type_name("FILE")
         ->group(files);
@@ -164,6 +175,7 @@ CLI::App* AddRunCommand(CLI::App& app, RunArgs& a) {
                   "A balance beyond its tolerance fails the run: exit status 1, naming the "
                   "first day it was beyond (the run itself goes on to its end)")
         ->group(balance);
+    AddSiteOptions(run, a.site);
 
     run->add_flag("--quiet,-q", a.quiet,
                   "No progress bar and no summary; errors are still reported");
@@ -266,6 +278,25 @@ void ApplySpecialRun(const RunArgs& a, TRunOptions& o) {
     o.NormalRun = !(o.RepeatDrivers || o.ResetStates || o.RunToSS);
 }
 
+// The calendar and location of a table: the site description named by --site, else the one
+// beside the driver file when it exists; --origin over either.
+TableInfo RunTableInfo(const RunArgs& a) {
+    SiteArgs site = a.site;
+    std::error_code ec;
+    if (site.site.empty() && std::filesystem::exists(SiteDescriptionPathFor(a.driverFile), ec)) {
+        site.site = a.driverFile;
+    }
+    const SiteDescription description = LoadSite(site);
+    TableInfo info;
+    info.origin = description.origin;
+    info.latitude = description.latitude;
+    info.longitude = description.longitude;
+    info.title = "Tesmo run " + std::filesystem::path(a.outFile).filename().string();
+    info.history = "tesmo-cli run --par " + a.parFile + " --drivers " + a.driverFile + " --out " +
+                   a.outFile + " --start " + a.start + " --stop " + a.stop;
+    return info;
+}
+
 }  // namespace
 
 void ApplyRunArgs(const RunArgs& a, RunSpec& spec, statearray& stat) {
@@ -341,6 +372,19 @@ int ExecuteRun(const RunArgs& a, std::ostream&, std::ostream& err, bool errIsTer
         return kExitUsage;
     }
 
+    const bool table = IsTableFileName(a.outFile);
+    if (table && a.append) {
+        err << "tesmo-cli run: --append: " << a.outFile
+            << " is a table, which a run writes whole when it ends and cannot add to; append "
+               "to a .out output file, or write a new table\n";
+        return kExitUsage;
+    }
+    if (!table && (!a.site.site.empty() || !a.site.origin.empty())) {
+        err << "tesmo-cli run: warning: --site and --origin give the dates of a .csv or .nc "
+               "table; "
+            << a.outFile << " is an output file, which has none\n";
+    }
+
     for (const std::string* input : {&a.parFile, &a.driverFile}) {
         std::error_code ec;
         if (std::filesystem::equivalent(a.outFile, *input, ec)) {
@@ -381,12 +425,36 @@ int ExecuteRun(const RunArgs& a, std::ostream&, std::ostream& err, bool errIsTer
         return kExitFailed;
     }
 
+    std::unique_ptr<OutputSink> output;
+    if (table) {
+        TableInfo info;
+        try {
+            info = RunTableInfo(a);
+        } catch (const UsageError& e) {
+            err << "tesmo-cli run: " << e.what() << '\n';
+            return kExitUsage;
+        } catch (const std::exception& e) {
+            err << "tesmo-cli: cannot read the site description: " << e.what() << '\n';
+            return kExitFailed;
+        }
+        if (info.origin &&
+            (!a.repeatEvery.empty() || (!a.initialDriveTime.empty() && !a.useRunTime &&
+                                        spec.RunOptions.InitialDriveTime != spec.StartTime))) {
+            err << "tesmo-cli run: warning: the dates of " << a.outFile
+                << " follow the run's days (day 1 = " << FormatIsoDate(*info.origin)
+                << "), while the drivers are read from other days (--initial-drive-time, "
+                   "--repeat-drivers-every): they are not the dates of the weather used\n";
+        }
+        output = std::make_unique<TableSink>(a.outFile, std::move(info));
+    } else {
+        output = std::make_unique<OutputFileSink>(a.outFile, a.append);
+    }
+
     TerminalProgress progress(err, errIsTerminal && !a.quiet, spec);
-    OutputFileSink output(a.outFile, a.append);
     RunResult result;
     {
         InterruptGuard interrupt;
-        result = RunModel(site, spec, *drivers, output, &progress);
+        result = RunModel(site, spec, *drivers, *output, &progress);
     }
 
     if (result.Failed()) {

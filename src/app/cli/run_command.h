@@ -10,6 +10,7 @@
 #include "model/types.h"
 #include "run/balance.h"
 #include "run/runspec.h"
+#include "site_args.h"
 
 namespace CLI {
 class App;
@@ -40,6 +41,7 @@ struct RunArgs {
     std::vector<std::string> reset;
     std::vector<std::string> balanceTolerance;  // "R" for every element or "C=R", "N=R", "W=R"
     bool strictBalance = false;
+    SiteArgs site;  // the calendar and location of a .csv or .nc table
     bool quiet = false;
 };
 

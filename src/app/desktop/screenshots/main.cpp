@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     tesmo::AddDisplayShots(shots);
     tesmo::AddSmallWindowShots(shots);
     tesmo::AddCalibrationShots(shots);
+    tesmo::AddImportWeatherShots(shots);
 
     int failures = 0;
     for (const tesmo::Shot& shot : shots) {

@@ -25,5 +25,6 @@ void AddParameterShots(std::vector<Shot>& shots);
 void AddDisplayShots(std::vector<Shot>& shots);
 void AddSmallWindowShots(std::vector<Shot>& shots);
 void AddCalibrationShots(std::vector<Shot>& shots);
+void AddImportWeatherShots(std::vector<Shot>& shots);
 
 }  // namespace tesmo
