@@ -129,7 +129,7 @@ CalibrationProblem::CalibrationProblem(SiteValues site, RunSpec spec,
     RequireDriverData(*drivers_);
 
     // The memory sink keeps each column that a stream needs, once.
-    const std::vector<CatalogueColumn>& catalogue = CatalogueColumns();
+    const std::span<const OutputColumn> catalogue = CatalogueColumns();
     for (const ObservedStream& s : streams_) {
         std::vector<std::pair<std::size_t, double>> terms;
         for (const auto& [column, sign] : s.observed->Quantity().terms) {
