@@ -40,10 +40,10 @@ class ScratchFolder {
 
 // An output file in its layout, with values of every magnitude and sign.
 std::string WriteOutputFile(const ScratchFolder& folder) {
-    const std::vector<CatalogueColumn>& columns = CatalogueColumns();
+    const std::span<const OutputColumn> columns = CatalogueColumns();
     std::string text = PadLeft("Time", 25) + " ";
     std::string units = PadLeft("days", 25) + " ";
-    for (const CatalogueColumn& c : columns) {
+    for (const OutputColumn& c : columns) {
         text += PadLeft(c.name, 25) + " ";
         units += PadLeft(c.units, 25) + " ";
     }

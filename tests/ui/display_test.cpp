@@ -424,25 +424,25 @@ class DisplayTest : public QObject {
         QFile in(QString::fromStdString(csv));
         QVERIFY(in.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(in.readAll()).split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.size(), 5);  // two header lines, two rows, the end after the last
-        QVERIFY(lines[4].isEmpty());
+        QCOMPARE(lines.size(), 4);  // the header, two rows, the end after the last
+        QVERIFY(lines[3].isEmpty());
+        // One header row of symbols, unique where the table's names repeat; no date column, as
+        // no site description gives the calendar.
         const QStringList names = CsvSplit(lines[0]);
-        const QStringList units = CsvSplit(lines[1]);
         QCOMPARE(names.size(), kOutputColumns);
-        QCOMPARE(units.size(), kOutputColumns);
-        const OutputTable& table = d->Table();
-        for (int col = 0; col < kOutputColumns; ++col) {
-            QCOMPARE(names[col].toStdString(), table.Name(col));
-            QCOMPARE(units[col].toStdString(), table.Units(col));
-        }
-        for (int row = 0; row < 2; ++row) {
-            const QStringList values = CsvSplit(lines[2 + row]);
-            QCOMPARE(values.size(), kOutputColumns);
-            for (int col = 0; col < kOutputColumns; ++col)
-                QCOMPARE(*ParseNumber(values[col].toStdString()), table.Value(row, col));
-        }
-        QCOMPARE(CsvSplit(lines[2])[kSapwoodLitterC], QStringLiteral("1.23457"));
-        QCOMPARE(CsvSplit(lines[3])[kSapwoodLitterN], QStringLiteral("1.23457E8"));
+        QCOMPARE(names[0], QStringLiteral("time"));
+        QCOMPARE(d->Table().Name(kSapwoodLitterC), d->Table().Name(kSapwoodLitterN));
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), kOutputColumns);
+        // Every digit of the output file, where the table shows 6.
+        const QStringList first = CsvSplit(lines[1]);
+        const QStringList second = CsvSplit(lines[2]);
+        QCOMPARE(first.size(), kOutputColumns);
+        QCOMPARE(second.size(), kOutputColumns);
+        QCOMPARE(*ParseNumber(second[0].toStdString()), 1.5);
+        QCOMPARE(first[kSapwoodLitterC], QStringLiteral("1.23456789"));
+        QCOMPARE(first[kCf], QStringLiteral("-2e-07"));
+        QCOMPARE(second[kSapwoodLitterN], QStringLiteral("123456789"));
+        QCOMPARE(second[kLast], QStringLiteral("0.5"));
     }
 
     void exportsTheChartAsPngOrPdf() {
