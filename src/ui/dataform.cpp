@@ -284,7 +284,7 @@ void TDataForm::BtnOKClick() {
     SaveStates();
     ClearGrid();
     app_.session().ParamsModified = true;
-    if (app_.MainForm) app_.MainForm->OutputCurrent = false;
+    app_.session().OutputCurrent = false;
 }
 
 void TDataForm::BtnCancelClick() {

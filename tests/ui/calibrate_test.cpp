@@ -261,7 +261,7 @@ class CalibrateTest : public QObject {
         QVERIFY2(msgs->shown.empty(), Problems(*msgs).c_str());
         const std::string fileValues = ReadBytes(out);
         QCOMPARE(display->Table().RowCount(), 11);
-        QVERIFY(main->OutputCurrent);
+        QVERIFY(m->OutputCurrent);
 
         Type(1, QStringLiteral("25"));
         panel->BtnRunCalibrate->click();
@@ -316,15 +316,16 @@ class CalibrateTest : public QObject {
     void aCalibrationRunCanBeCancelled() {
         NameFiles();
         main->BtnRunClick();
-        main->MEStopTime->setText(QStringLiteral("300"));
+        // Long enough that the run is still going when its window is on the screen.
+        main->MEStopTime->setText(QStringLiteral("30000"));
         main->MEStopTime->setModified(true);
         main->MEStopTimeExit();
         display->OutputFileName = out;
         msgs->Answer(MsgResult::Yes);
         bool clicked = false;
-        // Clicks "Cancel" once the progress window is on the screen (the run serves the event
-        // loop after each step), through the window system, which holds back input to windows
-        // that a modal window blocks.
+        // Clicks "Cancel" once the progress window is on the screen (the GUI thread serves its
+        // events while the run goes on its worker), through the window system, which holds
+        // back input to windows that a modal window blocks.
         std::function<void()> clickCancel = [&] {
             TFmProgress* progress = t->app.FmProgress.get();
             QWindow* window = progress->windowHandle();
@@ -345,9 +346,9 @@ class CalibrateTest : public QObject {
         });
         display->ShowModal(false);
         QVERIFY(clicked);
-        QCOMPARE(msgs->MessageTexts(),
-                 std::vector<std::string>{"Are you sure you want to abort this run?"});
-        QVERIFY(display->Table().RowCount() < 300);
+        // Then, perhaps, where the 30 days of driver data ended.
+        QCOMPARE(msgs->MessageTexts().front(), "Are you sure you want to abort this run?");
+        QVERIFY(display->Table().RowCount() < 30000);
     }
 
     // A user's session: two parameters on the panel, "Parameters" unchecked, one value

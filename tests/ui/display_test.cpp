@@ -361,7 +361,7 @@ class DisplayTest : public QObject {
         d->MINewFileClick();
         QCOMPARE(msgs->shown[0].text, std::string("Open Output File"));
         QCOMPARE(d->OutputFileName, other);
-        QVERIFY(t->app.MainForm->OutputCurrent);
+        QVERIFY(t->app.session().OutputCurrent);
         QCOMPARE(Keys(d->ChOutput->Series(1)), (std::vector<double>{11, 12}));
     }
 

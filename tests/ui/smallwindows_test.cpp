@@ -5,11 +5,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
+#include <chrono>
+#include <thread>
 
 #include "model/exceptions.h"
 #include "support/ui_fixture.h"
 #include "ui/aboutbox.h"
 #include "ui/filedialogs.h"
+#include "ui/longjob.h"
 #include "ui/progressbar.h"
 #include "ui/qtmessages.h"
 #include "ui/trouble.h"
@@ -95,16 +98,28 @@ class SmallWindowsTest : public QObject {
         QCOMPARE(progress.LblEnd->text(), QStringLiteral("365.5"));
         QCOMPARE(progress.runProgressBar->value(), 0);
         QCOMPARE(progress.runProgressBar->maximum(), 100);
-        progress.Progress(37, 120);
-        QCOMPARE(progress.runProgressBar->value(), 37);
 
+        // It follows a job: its position, and a confirmed "Cancel" stops the job.
+        LongJob job;
+        progress.Start(&job);
+        bool ended = false;
+        job.Start(
+            [](JobFeedback& feedback) {
+                feedback.Progress(37, 120);
+                while (!feedback.CancelRequested())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            [&](std::exception_ptr) { ended = true; });
+        QTRY_COMPARE(progress.runProgressBar->value(), 37);
         msgs->Answer(MsgResult::No);
         progress.BtnCancel->click();
-        QVERIFY(!progress.CancelRequested());
+        QVERIFY(!job.CancelRequested());
         msgs->Answer(MsgResult::Yes);
         progress.BtnCancel->click();
-        QVERIFY(progress.CancelRequested());
+        QVERIFY(job.CancelRequested());
+        QTRY_VERIFY(ended);
         QCOMPARE(msgs->MessageTexts().size(), std::size_t{2});
+        progress.hide();
     }
 
     // An exception that leaves an event handler is shown with its own message as an error;
