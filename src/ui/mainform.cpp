@@ -27,6 +27,7 @@
 #include "ui/localenumbers.h"
 #include "ui/options.h"
 #include "ui/params.h"
+#include "ui/userguide.h"
 
 namespace tesmo {
 
@@ -243,6 +244,8 @@ void TMainForm::BuildMenu() {
     MIAutoChart->setToolTip(QString::fromLatin1(kAutoChartHint));
 
     MIHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    MIUserGuide = Item(MIHelp, QStringLiteral("MIUserGuide"), QStringLiteral("&User Guide"));
+    MIUserGuide->setShortcut(QKeySequence::HelpContents);
     MIAbout = Item(MIHelp, QStringLiteral("MIAbout"), QStringLiteral("&About"));
 
     for (QMenu* menu :
@@ -284,6 +287,7 @@ void TMainForm::ConnectHandlers() {
     on(MIViewOutFile, &TMainForm::MIViewOutFileClick);
     on(MIAutoChart, &TMainForm::MIAutoChartClick);
     on(MIAbout, &TMainForm::MIAboutClick);
+    on(MIUserGuide, &TMainForm::MIUserGuideClick);
     connect(BtnRun, &QPushButton::clicked, this, [this] { Handle([&] { BtnRunClick(); }); });
     connect(BtnReload, &QPushButton::clicked, this, [this] { Handle([&] { BtnReloadClick(); }); });
 
@@ -431,6 +435,14 @@ void TMainForm::DisplayOutput(QObject* sender) {
 
 void TMainForm::MIAutoChartClick() {
     if (app_.FmDisplayData) app_.FmDisplayData->SetShowAfterRun(MIAutoChart->isChecked());
+}
+
+void TMainForm::MIUserGuideClick() {
+    // Not modal, so that the guide can stay open beside the windows it describes.
+    if (!userGuide_) userGuide_ = new TFmUserGuide(this);
+    userGuide_->show();
+    userGuide_->raise();
+    userGuide_->activateWindow();
 }
 
 void TMainForm::MIAboutClick() {

@@ -21,6 +21,7 @@ namespace tesmo {
 class DesktopApp;
 class DesktopSession;
 class GradientBackground;
+class TFmUserGuide;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -56,6 +57,7 @@ class TMainForm : public QMainWindow {
     void MIViewOutFileClick();
     void MIAutoChartClick();
     void MIAboutClick();
+    void MIUserGuideClick();
     void MIAtTimeClick();
     void BtnRunClick();
 
@@ -106,12 +108,16 @@ class TMainForm : public QMainWindow {
     QAction* MIViewOutFile = nullptr;
     QAction* MIAutoChart = nullptr;
     QMenu* MIHelp = nullptr;
+    QAction* MIUserGuide = nullptr;
     QAction* MIAbout = nullptr;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    TFmUserGuide* userGuide_ = nullptr;  // made when first opened
 
   private:
     void BuildControls();

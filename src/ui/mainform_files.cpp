@@ -116,11 +116,17 @@ void TMainForm::ChooseDriver(QObject* sender) {
 }
 
 void TMainForm::ChooseOutputFile(QObject* sender) {
+    const std::string old = m_.OutFileName;
     if (sender == OutputBox) {
         m_.OutFileName = OutputBox->text().toStdString();
     } else if (auto chosen =
                    app_.Messages().SaveFileName(DlgSaveOutput(initialDir_, m_.OutFileName))) {
         m_.OutFileName = *chosen;
+    }
+    // Leaving the box (or the dialog) with the same name keeps the last run's output current.
+    if (m_.OutFileName == old && !old.empty()) {
+        UpdateMainForm();
+        return;
     }
     m_.OutputCurrent = false;
     m_.RunReady = false;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/chartdates.h"
+
 namespace tesmo {
 
 namespace {
@@ -144,7 +146,20 @@ OutputChart::OutputChart(const QString& title, QWidget* parent) : QCustomPlot(pa
     legend->setVisible(true);
     legend->setFillOrder(QCPLegend::foRowsFirst);
 
-    xAxis->setLabel(QStringLiteral("Time"));
+    xAxis->setLabel(QStringLiteral("Time (days)"));
+    // The previous run's lines first, so that the current series are drawn over them.
+    for (int i = 0; i < kSeriesCount; ++i) {
+        QCPGraph* graph = addGraph(xAxis, yAxis);
+        QColor faded = kLooks[i].outline;
+        faded.setAlpha(90);
+        graph->setPen(QPen(faded, 1.5, Qt::DashLine));
+        graph->setLineStyle(QCPGraph::lsLine);
+        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+        graph->setAdaptiveSampling(true);
+        graph->removeFromLegend();
+        graph->setVisible(false);
+        previous_[static_cast<std::size_t>(i)] = graph;
+    }
     for (int i = 0; i < kSeriesCount; ++i) {
         QCPGraph* graph = addGraph(xAxis, yAxis);
         const SeriesLook& look = kLooks[i];
@@ -152,6 +167,8 @@ OutputChart::OutputChart(const QString& title, QWidget* parent) : QCustomPlot(pa
         graph->setAntialiasedScatters(false);
         graph->setScatterStyle(
             QCPScatterStyle(look.shape, QPen(look.outline), QBrush(look.fill), kMarkerSize));
+        graph->setPen(QPen(look.outline));
+        graph->setAdaptiveSampling(true);
         graph->setName(QStringLiteral("Series%1").arg(i + 1));
         graphs_[static_cast<std::size_t>(i)] = graph;
     }
@@ -165,7 +182,27 @@ void OutputChart::ClearSeries() {
     for (int i = 1; i <= kSeriesCount; ++i) {
         Series(i)->data()->clear();
         SetSeriesActive(i, false);
+        PreviousSeries(i)->data()->clear();
+        PreviousSeries(i)->setVisible(false);
     }
+}
+
+void OutputChart::SetDrawStyle(DrawStyle style) {
+    style_ = style;
+    for (int i = 0; i < kSeriesCount; ++i) {
+        QCPGraph* graph = graphs_[static_cast<std::size_t>(i)];
+        graph->setLineStyle(style == DrawStyle::Points ? QCPGraph::lsNone : QCPGraph::lsLine);
+        const SeriesLook& look = kLooks[i];
+        graph->setScatterStyle(
+            style == DrawStyle::Lines
+                ? QCPScatterStyle(QCPScatterStyle::ssNone)
+                : QCPScatterStyle(look.shape, QPen(look.outline), QBrush(look.fill), kMarkerSize));
+    }
+}
+
+void OutputChart::SetDates(std::optional<ModelCalendar> calendar) {
+    dates_ = calendar;
+    ApplyTicker(ChartAxis::X);
 }
 
 void OutputChart::SetSeriesActive(int i, bool active) {
@@ -188,6 +225,8 @@ void OutputChart::ApplyTicker(ChartAxis axis) {
     QCPAxis* a = Axis(axis);
     if (s.logarithmic) {
         a->setTicker(QSharedPointer<QCPAxisTicker>(new MaskLogTicker(mask)));
+    } else if (axis == ChartAxis::X && dates_) {
+        a->setTicker(QSharedPointer<QCPAxisTicker>(new DateTicker(*dates_)));
     } else {
         a->setTicker(QSharedPointer<QCPAxisTicker>(new MaskTicker(mask, s.increment)));
     }
@@ -236,11 +275,13 @@ void OutputChart::RecomputeAutomaticRange() {
 void OutputChart::ScaleValueAxisToPoints() {
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
-    for (QCPGraph* graph : graphs_) {
-        if (!graph->visible()) continue;
-        for (const QCPGraphData& point : *graph->data()) {
-            lo = std::min(lo, point.value);
-            hi = std::max(hi, point.value);
+    for (const auto* graphs : {&graphs_, &previous_}) {
+        for (QCPGraph* graph : *graphs) {
+            if (!graph->visible()) continue;
+            for (const QCPGraphData& point : *graph->data()) {
+                lo = std::min(lo, point.value);
+                hi = std::max(hi, point.value);
+            }
         }
     }
     if (lo > hi) lo = hi = 0.0;  // nothing plotted

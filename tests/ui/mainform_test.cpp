@@ -276,6 +276,19 @@ class MainFormTest : public QObject {
         }
     }
 
+    // Leaving a box with the name it had keeps the last run's output available.
+    void leavingABoxUnchangedChangesNothing() {
+        for (QLineEdit* box : {main->ParamBox, main->DriverBox, main->OutputBox}) {
+            TypeName(box, dir->File("same.file"));
+            m->OutputCurrent = true;
+            main->PresentBox->setText(QStringLiteral("11"));
+            TypeName(box, dir->File("same.file"));
+            QVERIFY(m->OutputCurrent);
+            QCOMPARE(main->PresentBox->text(), QStringLiteral("11"));
+        }
+        msgs->shown.clear();
+    }
+
     void timeFieldsTakeDigitsOnly() {
         QCOMPARE(main->MEStartTime->maxLength(), 5);
         QCOMPARE(main->MEStopTime->maxLength(), 7);

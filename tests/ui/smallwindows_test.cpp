@@ -1,21 +1,27 @@
 // The small windows and the plumbing every window relies on: the about box, the error window,
 // the progress window, the global error handler and the file dialogs' filters.
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QtTest>
 #include <chrono>
 #include <thread>
 
+#include "model/catalogue.h"
 #include "model/exceptions.h"
 #include "support/ui_fixture.h"
 #include "ui/aboutbox.h"
 #include "ui/filedialogs.h"
 #include "ui/longjob.h"
+#include "ui/mainform.h"
 #include "ui/progressbar.h"
 #include "ui/qtmessages.h"
 #include "ui/trouble.h"
+#include "ui/userguide.h"
 
 using namespace tesmo;
 using namespace tesmo::testing;
@@ -52,6 +58,28 @@ class SmallWindowsTest : public QObject {
     void cleanup() {
         QVERIFY2(msgs->problems.empty(), Problems(*msgs).c_str());
         t.reset();
+    }
+
+    // The guide opens from the Help menu with its chapters, and its catalogue chapter is the
+    // model's catalogue: every parameter and state, under its symbol, with its units.
+    void userGuide() {
+        t->app.MainForm->MIUserGuide->trigger();
+        auto* guide = t->app.MainForm->findChild<TFmUserGuide*>();
+        QVERIFY(guide && guide->isVisible());
+        const QString text = guide->Text->toPlainText();
+        QVERIFY(text.contains(QStringLiteral("A first site study")));
+        QVERIFY(!UserGuideMarkdown().contains(QStringLiteral("<!-- catalogue -->")));
+        const QString md = CatalogueMarkdown();
+        QVERIFY(md.contains(QStringLiteral("### Parameters (%1)").arg(kNumParameters)));
+        QVERIFY(md.contains(QStringLiteral("### States (%1)").arg(kNumStates)));
+        const ParameterEntry& last = ParameterCatalogue().back();
+        QVERIFY(
+            text.contains(QString::fromUtf8(last.symbol.data(), qsizetype(last.symbol.size()))));
+        QVERIFY(md.contains(QStringLiteral("| Cf | C: foliar | g C m-2 ground |")));
+        guide->EdFind->setText(QStringLiteral("Annual Summary"));
+        QVERIFY(guide->FindNext());
+        guide->EdFind->setText(QStringLiteral("no such words anywhere"));
+        QVERIFY(!guide->FindNext());
     }
 
     void aboutBox() {
