@@ -153,6 +153,11 @@ void TFmDisplayData::BuildControls() {
     CbPreviousRun->setObjectName(QStringLiteral("CbPreviousRun"));
     CbPreviousRun->setToolTip(
         QStringLiteral("Draw the last run's values of the chosen series as faded lines"));
+    CbPanels = new QCheckBox(QStringLiteral("P&anel per unit"), PnOptions);
+    CbPanels->setObjectName(QStringLiteral("CbPanels"));
+    CbPanels->setToolTip(
+        QStringLiteral("Series with different units in separate panels over one time axis"));
+    CbPanels->setChecked(true);
     CbDrawStyle = new QComboBox(PnOptions);
     CbDrawStyle->setObjectName(QStringLiteral("CbDrawStyle"));
     CbDrawStyle->addItems(
@@ -169,6 +174,8 @@ void TFmDisplayData::BuildControls() {
     options->addWidget(EdSearch);
     options->addSpacing(12);
     options->addWidget(CbPreviousRun);
+    options->addSpacing(12);
+    options->addWidget(CbPanels);
     options->addSpacing(12);
     options->addWidget(drawLabel);
     options->addWidget(CbDrawStyle);
@@ -280,8 +287,8 @@ void TFmDisplayData::ConnectHandlers() {
     on(MIViewTable, [this] { ShowView(true, false); });
     on(MIViewAnnual, [this] { ShowView(false, true); });
     connect(EdSearch, &QLineEdit::textChanged, this, &TFmDisplayData::SearchChanged);
-    connect(CbPreviousRun, &QCheckBox::toggled, this,
-            [this] { Handle([this] { RedrawChart(); }); });
+    for (QCheckBox* box : {CbPreviousRun, CbPanels})
+        connect(box, &QCheckBox::toggled, this, [this] { Handle([this] { RedrawChart(); }); });
     connect(CbDrawStyle, &QComboBox::currentIndexChanged, this, [this](int index) {
         ChOutput->SetDrawStyle(static_cast<DrawStyle>(index));
         ChOutput->replot();

@@ -130,6 +130,7 @@ class TFmDisplayData : public QDialog, public IOutputDisplay {
     QWidget* PnOptions = nullptr;  // above the list: search, previous run, drawing style
     QLineEdit* EdSearch = nullptr;
     QCheckBox* CbPreviousRun = nullptr;
+    QCheckBox* CbPanels = nullptr;  // a panel per unit, over one time axis
     QComboBox* CbDrawStyle = nullptr;
     QTableWidget* TbAnnual = nullptr;
     QGroupBox* RgValueType = nullptr;
@@ -172,6 +173,8 @@ class TFmDisplayData : public QDialog, public IOutputDisplay {
     void ExportTable(const std::string& fileName);
     void ExportAnnualSummary(const std::string& fileName);
     void ShowChartTitles(int xcol);
+    // Series of different units into panels of their own (when CbPanels is checked).
+    void SplitIntoPanels();
 
     DesktopApp& app_;
     OutputTable table_;

@@ -112,6 +112,26 @@ void TFmDisplayData::ShowChartTitles(int xcol) {
     ChOutput->Title()->setText(title);
 }
 
+void TFmDisplayData::SplitIntoPanels() {
+    // Ratios have no units: one panel then, as without the check box.
+    if (!CbPanels->isChecked() || PlotAs() == RelativeChange) return;
+    QStringList units;
+    std::vector<int> panelOf;
+    for (int col : DependentColumns) {
+        const QString u = col >= 0 && col < table_.ColumnCount()
+                              ? QString::fromStdString(table_.Units(col))
+                              : QString();
+        if (!units.contains(u)) units.append(u);
+        panelOf.push_back(static_cast<int>(units.indexOf(u)));
+    }
+    if (units.size() < 2) return;
+    ChOutput->SetPanels(panelOf);
+    const bool change = PlotAs() == CumulativeChange;
+    for (int p = 0; p < units.size(); ++p)
+        ChOutput->PanelValueAxis(p)->setLabel(
+            change ? QStringLiteral("Change (") + units[p] + QLatin1Char(')') : units[p]);
+}
+
 void TFmDisplayData::RedrawChart() {
     DependentSeries.clear();
     DependentColumns.clear();
@@ -158,6 +178,7 @@ void TFmDisplayData::RedrawChart() {
         }
     }
     if (failed) app_.Messages().ShowMessage(MsgKind::Information, kInvalidSeries, MsgButtons::Ok);
+    SplitIntoPanels();
 
     ChOutput->ScaleAxis(ChartAxis::Y, true);
     ChOutput->ScaleAxis(ChartAxis::X, true);

@@ -7,6 +7,7 @@
 #include <qcustomplot.h>
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "sitedata/civildate.h"
 
@@ -47,6 +48,14 @@ class OutputChart : public QCustomPlot {
     DrawStyle Style() const { return style_; }
     // With a calendar, the x axis (when linear) is labelled with dates; without, with numbers.
     void SetDates(std::optional<ModelCalendar> calendar);
+
+    // Panels: series i is drawn in panel panelOf[i - 1] (0 is the top, the chart's own axes;
+    // 1, 2, ... are stacked below it over the same time axis, each with its own value axis).
+    // Call after ClearSeries, which puts every series back into panel 0 alone.
+    void SetPanels(const std::vector<int>& panelOf);
+    int PanelCount() const { return 1 + static_cast<int>(panels_.size()); }
+    // The value axis of a panel (0 is yAxis).
+    QCPAxis* PanelValueAxis(int panel) const;
     bool ShowsDates() const { return dates_.has_value() && !x_.logarithmic; }
     // An active series is drawn and listed in the legend.
     void SetSeriesActive(int i, bool active);
@@ -81,9 +90,12 @@ class OutputChart : public QCustomPlot {
     const AxisState& State(ChartAxis axis) const { return axis == ChartAxis::X ? x_ : y_; }
     void ApplyTicker(ChartAxis axis);
     void ScaleValueAxisToPoints();
+    void ScalePanelToPoints(QCPAxis* axis);
 
     std::array<QCPGraph*, kSeriesCount> graphs_{};
     std::array<QCPGraph*, kSeriesCount> previous_{};
+    std::vector<QCPAxisRect*> panels_;  // below the top one
+    QCPLayoutGrid* body_ = nullptr;
     DrawStyle style_ = DrawStyle::Points;
     std::optional<ModelCalendar> dates_;
     QCPTextElement* title_ = nullptr;

@@ -128,6 +128,17 @@ class CalibrateTest : public QObject {
             QCOMPARE(chooser->lbParamNames->item(i - 1)->text().toStdString(),
                      std::string(m->par[i].name));
         }
+        // Each item also shows its units and present value, as they are when it opens.
+        const int mF = int(pa::mF);
+        m->par[mF].value = 0.25;
+        chooser->show();
+        QVERIFY(chooser->lbParamSymbols->item(mF - 1)->toolTip().endsWith(QStringLiteral("0.25")));
+        QVERIFY(chooser->lbParamNames->item(mF - 1)
+                    ->data(Qt::UserRole + 10)
+                    .toString()
+                    .startsWith(QString::fromUtf8(m->par[mF].symbol.data(),
+                                                  qsizetype(m->par[mF].symbol.size()))));
+        chooser->hide();
         QCOMPARE(chooser->SelectedIndex(), 0);
         QVERIFY(!chooser->lbParamSymbols->isHidden());
         QVERIFY(chooser->lbParamNames->isHidden());

@@ -154,6 +154,39 @@ class OutputViewsTest : public QObject {
         QVERIFY(!d->ChOutput->ShowsDates());
     }
 
+    // Foliar carbon and soil temperature have different units: two panels over one time axis,
+    // each titled with its units and scaled to its own series; ratios share one panel.
+    void seriesOfDifferentUnitsGoToTheirOwnPanels() {
+        constexpr int kTs = DriverColumn(drv::Ts);
+        const std::string file = dir->File("two.out");
+        WriteOutputFile(file, {{1, {{kCf, 100}, {kTs, 2}}}, {2, {{kCf, 300}, {kTs, 4}}}});
+        d->OutputFileName = file;
+        d->LoadOutputTable();
+        QVERIFY(d->CbPanels->isChecked());
+        QVERIFY(SelectSeries(d->LbxSeries, QStringLiteral("C: foliar")));
+        QVERIFY(SelectSeries(d->LbxSeries, QStringLiteral("Temp. Soil mean daily")));
+        d->BtnUpdateChartClick();
+        QCOMPARE(d->ChOutput->PanelCount(), 2);
+        QCOMPARE(d->ChOutput->Series(1)->valueAxis(), d->ChOutput->PanelValueAxis(0));
+        QCOMPARE(d->ChOutput->Series(2)->valueAxis(), d->ChOutput->PanelValueAxis(1));
+        QCOMPARE(d->ChOutput->PanelValueAxis(0)->label(), QStringLiteral("g C m-2 ground"));
+        QCOMPARE(d->ChOutput->PanelValueAxis(1)->label(), QStringLiteral("oC"));
+        QCOMPARE(d->ChOutput->PanelValueAxis(0)->range().upper, 300.0);
+        QCOMPARE(d->ChOutput->PanelValueAxis(1)->range().upper, 4.0);
+        // The time axes move together.
+        d->ScaleAxis(ChartAxis::X, false, 1.5, 2);
+        QCOMPARE(d->ChOutput->Series(2)->keyAxis()->range(), QCPRange(1.5, 2));
+
+        d->RbValueType[1]->setChecked(true);
+        d->BtnUpdateChartClick();
+        QCOMPARE(d->ChOutput->PanelCount(), 1);
+        d->RbValueType[0]->setChecked(true);
+        d->CbPanels->setChecked(false);  // redraws
+        QCOMPARE(d->ChOutput->PanelCount(), 1);
+        QCOMPARE(d->ChOutput->Series(2)->valueAxis(), d->ChOutput->yAxis);
+        QCOMPARE(d->ChOutput->yAxis->label(), QStringLiteral("g C m-2 ground, oC"));
+    }
+
     void theSearchFiltersByNameSymbolOrUnits_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");  // an item that must stay
