@@ -157,15 +157,28 @@ void TFmDisplayData::ExportTable(const std::string& fileName) {
 void TFmDisplayData::ExportAnnualSummary(const std::string& fileName) {
     WaitCursor wait;
     const AnnualSummary summary = SummariseOutputFile(OutputFileName);
+    // Appended piece by piece: GCC 12 takes chains of + on strings for overlapping copies.
     std::string text = "year,from,to,rows";
-    for (const SummaryColumn& c : summary.columns)
-        text += std::string(",") + c.key + " (" + c.units + ")";
+    for (const SummaryColumn& c : summary.columns) {
+        text += ',';
+        text += c.key;
+        text += " (";
+        text += c.units;
+        text += ')';
+    }
     text += "\r\n";
     for (const AnnualRow& year : summary.years) {
-        text += std::to_string(year.year) + "," + FormatGeneral(year.from, 15) + "," +
-                FormatGeneral(year.to, 15) + "," + std::to_string(year.rows);
-        for (double v : year.values)
-            text += "," + FormatGeneral(v, 15);
+        text += std::to_string(year.year);
+        for (double v : {year.from, year.to}) {
+            text += ',';
+            text += FormatGeneral(v, 15);
+        }
+        text += ',';
+        text += std::to_string(year.rows);
+        for (double v : year.values) {
+            text += ',';
+            text += FormatGeneral(v, 15);
+        }
         text += "\r\n";
     }
     QSaveFile file(QString::fromStdString(fileName));
