@@ -146,7 +146,7 @@ void TFmDisplayData::BuildControls() {
     EdSearch->setObjectName(QStringLiteral("EdSearch"));
     EdSearch->setPlaceholderText(QStringLiteral("Search name, symbol or units"));
     EdSearch->setClearButtonEnabled(true);
-    EdSearch->setMinimumWidth(220);
+    EdSearch->setMinimumWidth(140);
     auto* searchLabel = new QLabel(QStringLiteral("Sea&rch:"), PnOptions);
     searchLabel->setBuddy(EdSearch);
     CbPreviousRun = new QCheckBox(QStringLiteral("Show &previous run"), PnOptions);
@@ -172,11 +172,11 @@ void TFmDisplayData::BuildControls() {
     options->addStretch(1);
     options->addWidget(searchLabel);
     options->addWidget(EdSearch);
-    options->addSpacing(12);
+    options->addSpacing(6);
     options->addWidget(CbPreviousRun);
-    options->addSpacing(12);
+    options->addSpacing(6);
     options->addWidget(CbPanels);
-    options->addSpacing(12);
+    options->addSpacing(6);
     options->addWidget(drawLabel);
     options->addWidget(CbDrawStyle);
 
