@@ -153,7 +153,8 @@ OutputChart::OutputChart(const QString& title, QWidget* parent) : QCustomPlot(pa
         QCPGraph* graph = addGraph(xAxis, yAxis);
         QColor faded = kLooks[i].outline;
         faded.setAlpha(90);
-        graph->setPen(QPen(faded, 1.5, Qt::DashLine));
+        // Solid and thin: a dashed or wide pen costs the painter seconds on a century of days.
+        graph->setPen(QPen(faded, 1));
         graph->setLineStyle(QCPGraph::lsLine);
         graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
         graph->setAdaptiveSampling(true);
