@@ -144,9 +144,9 @@ void TFmDisplayData::BuildControls() {
     PnOptions->setObjectName(QStringLiteral("PnOptions"));
     EdSearch = new QLineEdit(PnOptions);
     EdSearch->setObjectName(QStringLiteral("EdSearch"));
-    EdSearch->setPlaceholderText(QStringLiteral("Search name, symbol or units"));
+    EdSearch->setPlaceholderText(QStringLiteral("name, symbol, units"));
     EdSearch->setClearButtonEnabled(true);
-    EdSearch->setMinimumWidth(140);
+    EdSearch->setMinimumWidth(100);
     auto* searchLabel = new QLabel(QStringLiteral("Sea&rch:"), PnOptions);
     searchLabel->setBuddy(EdSearch);
     CbPreviousRun = new QCheckBox(QStringLiteral("Show &previous run"), PnOptions);
