@@ -1,10 +1,14 @@
 // The output display on a 100-year daily output (36,500 rows of 227 columns, about 215 MB of
 // text, written once into a scratch folder before the clock runs): loading the table, with the
-// memory it adds, and "Update Chart" with ten series on a shown, maximised-size window.
+// memory it adds, "Update Chart" with ten series on a shown, maximised-size window, the redraw
+// after a run with the previous run's lines, and a keystroke in the series search.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <cmath>
 #include <filesystem>
@@ -167,6 +171,53 @@ void BM_UpdateChartTenSeries(benchmark::State& state) {
     d.hide();
 }
 BENCHMARK(BM_UpdateChartTenSeries)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The redraw that follows a run: ten series as lines with the previous run's ten faded lines
+// under them (the file loaded twice, so that the first load is the previous run).
+void BM_RedrawWithPreviousRun(benchmark::State& state) {
+    TFmDisplayData& d = Display();
+    d.OutputFileName = Century().Path();
+    if (d.PreviousTable().RowCount() != kRows) {
+        d.LoadOutputTable();
+        d.LoadOutputTable();
+    }
+    d.resize(1600, 1000);
+    d.show();
+    d.CbPreviousRun->setChecked(true);
+    d.CbDrawStyle->setCurrentIndex(static_cast<int>(DrawStyle::Lines));
+    d.LbxSeries->clearSelection();
+    for (int i = 0; i < 10; ++i)
+        d.LbxSeries->item(5 + i * 21)->setSelected(true);
+    for (auto _ : state) {
+        d.RedrawChart();
+        QCoreApplication::processEvents();
+    }
+    int points = 0;
+    for (int s = 1; s <= 10; ++s)
+        points += d.ChOutput->Series(s)->dataCount() + d.ChOutput->PreviousSeries(s)->dataCount();
+    if (points != 20 * kRows) state.SkipWithError("not every point plotted");
+    state.counters["points"] = points;
+    d.CbPreviousRun->setChecked(false);
+    d.hide();
+}
+BENCHMARK(BM_RedrawWithPreviousRun)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One keystroke in the series search: the list filtered and laid out again.
+void BM_SeriesSearchKeystroke(benchmark::State& state) {
+    TFmDisplayData& d = Display();
+    d.resize(1600, 1000);
+    d.show();
+    const QString typed = QStringLiteral("g C m-2 day");
+    int n = 0;
+    for (auto _ : state) {
+        d.EdSearch->setText(typed.left(n % typed.size() + 1));
+        QCoreApplication::processEvents();
+        ++n;
+    }
+    d.EdSearch->clear();
+    d.hide();
+}
+BENCHMARK(BM_SeriesSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(22);
 
 }  // namespace
 

@@ -31,6 +31,8 @@ class RunFeedback {
     void Cancel() noexcept { cancel_.store(true, std::memory_order_relaxed); }
     void ClearCancel() noexcept { cancel_.store(false, std::memory_order_relaxed); }
     bool CancelRequested() const noexcept { return cancel_.load(std::memory_order_relaxed); }
+    // The flag itself, for the studies, which take a `const std::atomic<bool>*` to stop on.
+    const std::atomic<bool>* CancelFlag() const noexcept { return &cancel_; }
 
   private:
     std::atomic<bool> cancel_{false};

@@ -218,14 +218,17 @@ int TbkPageControl::TabAt(const QPoint& position) const {
 }
 
 void TbkPageControl::DrawTab(QPainter& painter, int tabIndex, const QRect& rect, bool active) {
-    Q_UNUSED(active);  // the tab bar marks the active tab by its size
     TbkTabSheet* page = TabPage(tabIndex);
     if (!page) return;
     painter.save();
     painter.fillRect(rect, palette().color(QPalette::Button));
-    painter.fillRect(rect, page->TabColor());
+    // Among some fifty coloured tabs the active one is told by more than its size: its group's
+    // colour brightened and its caption bold.
+    painter.fillRect(rect, active ? page->TabColor().lighter(135) : page->TabColor());
     painter.setClipRect(rect);
-    painter.setFont(font());
+    QFont caption = font();
+    caption.setBold(active);
+    painter.setFont(caption);
     painter.setPen(page->TabFontColor());
     painter.drawText(rect.adjusted(4, 4, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                      page->Caption());

@@ -29,7 +29,10 @@ int TbkTabBar::TabHeight() const {
 int TbkTabBar::WidthOf(int tabIndex) const {
     if (control_.TabWidth() > 0) return control_.TabWidth();
     const TbkTabSheet* page = control_.TabPage(tabIndex);
-    return (page ? fontMetrics().horizontalAdvance(page->Caption()) : 0) + 12;
+    // Room for the caption in bold, as the active tab shows it.
+    QFont bold = font();
+    bold.setBold(true);
+    return (page ? QFontMetrics(bold).horizontalAdvance(page->Caption()) : 0) + 12;
 }
 
 std::vector<QRect> TbkTabBar::Layout(int width) const {
@@ -104,10 +107,11 @@ void TbkTabBar::paintEvent(QPaintEvent* event) {
     }
     if (active >= 0) {
         drawOne(active);
-        // The selected tab stands out by its size and a dark outline.
-        painter.setPen(palette().color(QPalette::Shadow));
+        // The selected tab stands out by its size, a heavy dark outline and (drawn by the
+        // control) a brighter colour and a bold caption.
+        painter.setPen(QPen(palette().color(QPalette::Shadow), 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(TabRect(active).adjusted(0, 0, -1, -1));
+        painter.drawRect(TabRect(active).adjusted(1, 1, -1, 0));
     }
 }
 

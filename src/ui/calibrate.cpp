@@ -192,11 +192,10 @@ void TCalibratePanel::refreshMeParCalibrate() {
 void TCalibratePanel::BtnRunCalibrateClick() {
     TDlgReload* reload = ReloadDialogOf(app_);
     if (!reload) throw Exception("The reload dialog is not available.");
-    if (!app_.MainForm) throw Exception("The main window is not available.");
     // A reload that fails stops here, before the run.
     reload->OKBtnClick();
     // A failed run reports itself and returns; its rows are shown all the same.
-    app_.MainForm->BtnRunClick();
+    app_.Runs->Trigger();
     display_.LoadOutputTable();
 }
 

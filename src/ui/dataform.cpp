@@ -1,5 +1,7 @@
 #include "ui/dataform.h"
 
+#include <QScreen>
+
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -240,13 +242,29 @@ void TDataForm::AutoSize(int extraTextHeight) {
     const QFontMetrics metrics(grid->font());
     for (int c = 0; c < grid->columnCount(); ++c) {
         if (grid->isColumnHidden(c)) continue;
-        int widest = 0;
+        // The heading too, so that it is never cut.
+        const QTableWidgetItem* heading = grid->horizontalHeaderItem(c);
+        int widest = heading ? QFontMetrics(grid->horizontalHeader()->font())
+                                       .horizontalAdvance(heading->text()) +
+                                   6
+                             : 0;
         for (int r = 0; r < grid->rowCount(); ++r) {
             if (const QTableWidgetItem* item = grid->item(r, c))
                 widest = std::max(widest, metrics.horizontalAdvance(item->text()));
         }
         grid->setColumnWidth(c, std::max(grid->columnWidth(c), widest + 10));
     }
+    // The window opens wide enough for every column (as far as the screen allows), and the
+    // last column takes what an enlarged window adds.
+    grid->horizontalHeader()->setStretchLastSection(true);
+    int columns = grid->verticalHeader()->isVisible() ? grid->verticalHeader()->width() : 0;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (!grid->isColumnHidden(c)) columns += grid->columnWidth(c);
+    const int chrome = width() - grid->viewport()->width();
+    int wanted = columns + chrome + grid->verticalScrollBar()->sizeHint().width() + 4;
+    if (const QScreen* screen = this->screen())
+        wanted = std::min(wanted, screen->availableGeometry().width() - 40);
+    if (wanted > width()) resize(wanted, height());
     const int textHeight = metrics.height() + extraTextHeight;
     for (int r = 0; r < grid->rowCount(); ++r) {
         if (textHeight - 5 > grid->rowHeight(r)) grid->setRowHeight(r, textHeight - 5);
@@ -284,7 +302,7 @@ void TDataForm::BtnOKClick() {
     SaveStates();
     ClearGrid();
     app_.session().ParamsModified = true;
-    if (app_.MainForm) app_.MainForm->OutputCurrent = false;
+    app_.session().OutputCurrent = false;
 }
 
 void TDataForm::BtnCancelClick() {

@@ -35,6 +35,7 @@ DesktopApp::~DesktopApp() {
 // The start-up order. The main window fills the times while it is created, and the options
 // dialog reads the time unit, so these two come first.
 void DesktopApp::CreateWindows() {
+    Runs = std::make_unique<RunAction>(*this);
     MainForm = std::make_unique<TMainForm>(*this);
     FmOptions = std::make_unique<TFmOptions>(*this);
     DlgScale = std::make_unique<TDlgScale>(*this);

@@ -9,6 +9,7 @@
 
 #include "ui/desktopsession.h"
 #include "ui/outputdisplay.h"
+#include "ui/runaction.h"
 #include "ui/uimessages.h"
 
 namespace tesmo {
@@ -36,6 +37,9 @@ class DesktopApp {
 
     DesktopSession& session() { return session_; }
     IUiMessages& Messages() { return *messages_; }
+
+    // The actions that more than one window triggers.
+    std::unique_ptr<RunAction> Runs;  // "Run": the main window's and the calibration panel's
 
     // The windows, in start-up order. A window that does not exist yet in this program stays
     // null; the main window keeps the menu items that would open it disabled.

@@ -10,7 +10,14 @@ DesktopSession::DesktopSession()
       stat(TheCatalogue().stat),
       proc(TheCatalogue().proc),
       par(TheCatalogue().par),
-      drive(TheCatalogue().drive) {}
+      drive(TheCatalogue().drive),
+      SavedStates(TheCatalogue().stat) {}
+
+void DesktopSession::InputsChanged() {
+    RunReady = false;
+    OutputCurrent = false;
+    Refresh();
+}
 
 RunSpec DesktopSession::Spec() const {
     RunSpec spec;

@@ -1,9 +1,11 @@
-// What the windows of the desktop program share: the site's values as the editors change them,
-// the run's times and options, the tables of the last run or calculation, and the mark that
-// says the values differ from the parameter file. One per program, held by DesktopApp; the
-// windows read and change it, and hand plain copies of it to the core.
+// What the windows of the desktop program share: the three files of a run, the site's values as
+// the editors change them, the run's times and options, the tables of the last run or
+// calculation, and the flags that say what is out of date. One per program, held by
+// DesktopApp; the windows read and change it (never each other's members) and hand plain copies
+// of it to the core.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "fileio/driverseries.h"
@@ -15,6 +17,9 @@
 #include "run/runspec.h"
 
 namespace tesmo {
+
+// The page of the options dialog that its menu item opens.
+enum class OptionsPage { TimeSteps, RunOptions, OutputOptions };
 
 class DesktopSession {
   public:
@@ -33,8 +38,29 @@ class DesktopSession {
     double PresentTime = 0.0;  // the time the last run reached
     double CalcTime = 0.0;     // the time of the parameter editor's calculation
     TRunOptions RunOptions;
+    OptionsPage OptionsItem = OptionsPage::OutputOptions;  // what the options dialog opens on
+
+    // The files of a run; empty until named.
+    std::string ParamFileName;
+    std::string DriverFileName;
+    std::string OutFileName;
+    statearray SavedStates;  // the state table at the start of the last run (its reset source)
+    double Residual = 0.0;   // carried through parameter files, never shown
+
+    // Off when the program runs under a batch title: a run then shows no windows and passes
+    // its failure on.
+    bool Interactive = true;
     // Set by the editors; cleared when the values are written to or read whole from the file.
     bool ParamsModified = false;
+    // All three files are named and the times make a run: "Run" is available (and stays so).
+    bool RunReady = false;
+    // The output file holds what the inputs give: "Chart" and "Table" are available.
+    bool OutputCurrent = false;
+    bool NewParamFile = false;   // the parameter file was created from the current values
+    bool NewDriverFile = false;  // the driver file was created with one all-zero row
+    // The options that differ from the defaults, marked in the main window's options menu.
+    bool TimeStepsChanged = false;
+    bool OutputOptionsChanged = false;
 
     RunSpec Spec() const;
     // The parameters and states as a run takes them (the residual is the main window's).
@@ -52,11 +78,32 @@ class DesktopSession {
     // yearly reset and the clamp of negative pools are stored in `stat`, as by any evaluation.
     void CalculateProcesses(const std::string& driverFileName);
 
+    // An input of a run changed (a time, a step, a file): the output is out of date and the
+    // inputs are checked again. Then the main window is refreshed.
+    void InputsChanged();
+    // Refreshes the main window from the flags above (its "UpdateMainForm").
+    void Refresh() const {
+        if (refresh_) refresh_();
+    }
+    // Sets the marks of the options that differ from the defaults and shows them.
+    void SetOptionMarks(bool timeSteps, bool outputOptions) {
+        TimeStepsChanged = timeSteps;
+        OutputOptionsChanged = outputOptions;
+        if (showMarks_) showMarks_();
+    }
+    // How the main window follows the session; set once, by the main window.
+    void SetMainWindowViews(std::function<void()> refresh, std::function<void()> showMarks) {
+        refresh_ = std::move(refresh);
+        showMarks_ = std::move(showMarks);
+    }
+
     // Where message boxes go. Never null; a fresh session answers silently.
     IMessageService& Messages() { return *messages_; }
     void SetMessages(IMessageService* service) { messages_ = service ? service : &silent_; }
 
   private:
+    std::function<void()> refresh_;
+    std::function<void()> showMarks_;
     SilentMessages silent_;
     IMessageService* messages_ = &silent_;
 };

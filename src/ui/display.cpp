@@ -4,23 +4,29 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "run/annualsummary.h"
 #include "ui/calibrate.h"
 #include "ui/desktopapp.h"
 #include "ui/errorhandler.h"
 #include "ui/outputtablemodel.h"
+#include "ui/serieslist.h"
 #include "ui/waitcursor.h"
 
 namespace tesmo {
@@ -29,7 +35,8 @@ namespace {
 
 constexpr int kRightPanelWidth = 169;
 constexpr int kListItemHeight = 16;
-constexpr int kListColumnWidth = 200;
+// Room for a name, its symbol and its units.
+constexpr int kListColumnWidth = 330;
 
 QPushButton* Button(const QString& name, const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -95,6 +102,18 @@ void TFmDisplayData::BuildControls() {
     SgModelOutput->horizontalHeader()->setDefaultSectionSize(std::max(
         65, SgModelOutput->fontMetrics().horizontalAdvance(QStringLiteral("-0.000123457")) + 12));
     SgModelOutput->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Each column at least as wide as the lines of its heading, so no name is cut.
+    {
+        QHeaderView* header = SgModelOutput->horizontalHeader();
+        const QFontMetrics metrics(header->font());
+        for (int col = 0; col < table_.ColumnCount(); ++col) {
+            int widest = header->defaultSectionSize();
+            for (int line = 0; line < 3; ++line)
+                widest =
+                    std::max(widest, metrics.horizontalAdvance(tableModel_->Cell(col, line)) + 14);
+            header->resizeSection(col, widest);
+        }
+    }
     SgModelOutput->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     QPalette grid = SgModelOutput->palette();
     grid.setColor(QPalette::Base, grid.color(QPalette::Inactive, QPalette::Window));
@@ -120,6 +139,54 @@ void TFmDisplayData::BuildControls() {
     LbxSeries->setResizeMode(QListView::Adjust);
     LbxSeries->setUniformItemSizes(true);
     LbDirections->setBuddy(LbxSeries);
+
+    PnOptions = new QWidget(PnBottomLeft);
+    PnOptions->setObjectName(QStringLiteral("PnOptions"));
+    EdSearch = new QLineEdit(PnOptions);
+    EdSearch->setObjectName(QStringLiteral("EdSearch"));
+    EdSearch->setPlaceholderText(QStringLiteral("name, symbol, units"));
+    EdSearch->setClearButtonEnabled(true);
+    EdSearch->setMinimumWidth(100);
+    auto* searchLabel = new QLabel(QStringLiteral("Sea&rch:"), PnOptions);
+    searchLabel->setBuddy(EdSearch);
+    CbPreviousRun = new QCheckBox(QStringLiteral("Show &previous run"), PnOptions);
+    CbPreviousRun->setObjectName(QStringLiteral("CbPreviousRun"));
+    CbPreviousRun->setToolTip(
+        QStringLiteral("Draw the last run's values of the chosen series as faded lines"));
+    CbPanels = new QCheckBox(QStringLiteral("P&anel per unit"), PnOptions);
+    CbPanels->setObjectName(QStringLiteral("CbPanels"));
+    CbPanels->setToolTip(
+        QStringLiteral("Series with different units in separate panels over one time axis"));
+    CbPanels->setChecked(true);
+    CbDrawStyle = new QComboBox(PnOptions);
+    CbDrawStyle->setObjectName(QStringLiteral("CbDrawStyle"));
+    CbDrawStyle->addItems(
+        {QStringLiteral("Points"), QStringLiteral("Lines"), QStringLiteral("Lines and points")});
+    CbDrawStyle->setCurrentIndex(static_cast<int>(DrawStyle::Lines));
+    ChOutput->SetDrawStyle(DrawStyle::Lines);
+    auto* drawLabel = new QLabel(QStringLiteral("Dra&w:"), PnOptions);
+    drawLabel->setBuddy(CbDrawStyle);
+    auto* options = new QHBoxLayout(PnOptions);
+    options->setContentsMargins(0, 0, 4, 0);
+    options->addWidget(LbDirections);
+    options->addStretch(1);
+    options->addWidget(searchLabel);
+    options->addWidget(EdSearch);
+    options->addSpacing(6);
+    options->addWidget(CbPreviousRun);
+    options->addSpacing(6);
+    options->addWidget(CbPanels);
+    options->addSpacing(6);
+    options->addWidget(drawLabel);
+    options->addWidget(CbDrawStyle);
+
+    TbAnnual = new QTableWidget(this);
+    TbAnnual->setObjectName(QStringLiteral("TbAnnual"));
+    TbAnnual->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TbAnnual->verticalHeader()->hide();
+    TbAnnual->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TbAnnual->horizontalHeader()->setStretchLastSection(true);
+    TbAnnual->hide();
 
     RgValueType = new QGroupBox(QStringLiteral("Plot as"), PnBottomRight);
     RgValueType->setObjectName(QStringLiteral("RgValueType"));
@@ -147,7 +214,7 @@ void TFmDisplayData::BuildControls() {
     auto* left = new QVBoxLayout(PnBottomLeft);
     left->setContentsMargins(0, 2, 0, 0);
     left->setSpacing(2);
-    left->addWidget(LbDirections);
+    left->addWidget(PnOptions);
     left->addWidget(LbxSeries, 1);
 
     // The upper half holds "Plot as"; the buttons sit centred in three equal bands below.
@@ -169,6 +236,7 @@ void TFmDisplayData::BuildControls() {
     all->setSpacing(0);
     all->addWidget(ChOutput, 1);
     all->addWidget(SgModelOutput, 1);
+    all->addWidget(TbAnnual, 1);
     all->addWidget(PnBottom);
 }
 
@@ -178,6 +246,14 @@ void TFmDisplayData::BuildMenu() {
     layout()->setMenuBar(DisplayMenu);
     MIWindow = DisplayMenu->addMenu(QStringLiteral("&Window"));
     MINewFile = Item(MIWindow, QStringLiteral("MINewFile"), QStringLiteral("&New File"));
+    MIWindow->addSeparator();
+    MIViewChart = Item(MIWindow, QStringLiteral("MIViewChart"), QStringLiteral("C&hart"));
+    MIViewTable = Item(MIWindow, QStringLiteral("MIViewTable"), QStringLiteral("&Table"));
+    MIViewAnnual =
+        Item(MIWindow, QStringLiteral("MIViewAnnual"), QStringLiteral("&Annual Summary"));
+    MIViewAnnual->setStatusTip(QStringLiteral(
+        "Totals and means of each model year of the output file, as tesmo-cli summary gives them"));
+    MIWindow->addSeparator();
     MICloseDisplay = Item(MIWindow, QStringLiteral("MICloseDisplay"), QStringLiteral("&Close"));
     MIChart = DisplayMenu->addMenu(QStringLiteral("&Chart"));
     MIChart->setObjectName(QStringLiteral("MIChart"));
@@ -207,6 +283,16 @@ void TFmDisplayData::ConnectHandlers() {
     };
     on(MINewFile, [this] { MINewFileClick(); });
     on(MICloseDisplay, [this] { BtnCloseDisplayClick(); });
+    on(MIViewChart, [this] { ShowView(false, false); });
+    on(MIViewTable, [this] { ShowView(true, false); });
+    on(MIViewAnnual, [this] { ShowView(false, true); });
+    connect(EdSearch, &QLineEdit::textChanged, this, &TFmDisplayData::SearchChanged);
+    for (QCheckBox* box : {CbPreviousRun, CbPanels})
+        connect(box, &QCheckBox::toggled, this, [this] { Handle([this] { RedrawChart(); }); });
+    connect(CbDrawStyle, &QComboBox::currentIndexChanged, this, [this](int index) {
+        ChOutput->SetDrawStyle(static_cast<DrawStyle>(index));
+        ChOutput->replot();
+    });
     on(MIDefineX, [this] { ChooseSeries(MIDefineX); });
     on(MIDefineY, [this] { ChooseSeries(MIDefineY); });
     on(MIScaleX, [this] { ScaleClick(MIScaleX); });
@@ -224,6 +310,7 @@ void TFmDisplayData::ConnectHandlers() {
 
 void TFmDisplayData::ShowModal(bool tableMode) {
     TableMode = tableMode;
+    AnnualMode = false;
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }
@@ -259,14 +346,23 @@ void TFmDisplayData::FormShow() {
     }
     FitListColumns(LbxSeries);
 
-    const bool chart = !TableMode;
-    SgModelOutput->setVisible(!chart);
-    SgModelOutput->setEnabled(!chart);
+    const bool chart = !TableMode && !AnnualMode;
+    const bool grid = TableMode && !AnnualMode;
+    SgModelOutput->setVisible(grid);
+    SgModelOutput->setEnabled(grid);
+    TbAnnual->setVisible(AnnualMode);
+    if (AnnualMode && !failure) {
+        try {
+            LoadAnnualSummary();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     ChOutput->setVisible(chart);
     ChOutput->setEnabled(chart);
     MIChart->menuAction()->setVisible(chart);
     MIChart->setEnabled(chart);
-    for (QWidget* w : std::initializer_list<QWidget*>{LbxSeries, LbDirections, RgValueType}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{LbxSeries, PnOptions, RgValueType}) {
         w->setVisible(chart);
         w->setEnabled(chart);
     }
@@ -290,16 +386,52 @@ void TFmDisplayData::FormResize() {
 }
 
 void TFmDisplayData::FillListBox(QListWidget* list) const {
-    // Sorted as a list box sorts: alphabetically, ignoring case, duplicates kept.
-    QStringList names;
-    names.reserve(table_.ColumnCount());
-    for (int col = 0; col < table_.ColumnCount(); ++col)
-        names.append(QString::fromStdString(table_.Name(col)));
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
-    list->clear();
-    list->addItems(names);
+    FillSeriesList(list, table_);
+}
+
+void TFmDisplayData::SearchChanged(const QString& text) {
+    FilterSeriesList(LbxSeries, text);
+}
+
+void TFmDisplayData::ShowView(bool tableMode, bool annualMode) {
+    TableMode = tableMode;
+    AnnualMode = annualMode;
+    FormShow();
+}
+
+void TFmDisplayData::LoadAnnualSummary() {
+    TbAnnual->clear();
+    TbAnnual->setRowCount(0);
+    WaitCursor wait;
+    const AnnualSummary summary = SummariseOutputFile(OutputFileName);
+    TbAnnual->setColumnCount(static_cast<int>(summary.columns.size()) + 2);
+    QStringList headers{QStringLiteral("Year"), QStringLiteral("Days")};
+    for (const SummaryColumn& c : summary.columns)
+        headers.append(
+            QStringLiteral("%1\n(%2)").arg(QString::fromUtf8(c.title), QString::fromUtf8(c.units)));
+    TbAnnual->setHorizontalHeaderLabels(headers);
+    for (std::size_t i = 0; i < summary.columns.size(); ++i) {
+        const SummaryColumn& c = summary.columns[i];
+        TbAnnual->horizontalHeaderItem(static_cast<int>(i) + 2)
+            ->setToolTip(QStringLiteral("%1 (%2), from %3")
+                             .arg(QString::fromUtf8(c.title), QString::fromUtf8(c.units),
+                                  QString::fromUtf8(c.symbol)));
+    }
+    TbAnnual->setRowCount(static_cast<int>(summary.years.size()));
+    const QLocale locale;
+    for (int r = 0; r < TbAnnual->rowCount(); ++r) {
+        const AnnualRow& year = summary.years[static_cast<std::size_t>(r)];
+        auto cell = [&](int col, const QString& text) {
+            auto* item = new QTableWidgetItem(text);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            TbAnnual->setItem(r, col, item);
+        };
+        cell(0, QString::number(year.year));
+        cell(1, locale.toString(year.to - year.from, 'f', 0));
+        for (std::size_t i = 0; i < year.values.size() && i < summary.columns.size(); ++i)
+            cell(static_cast<int>(i) + 2,
+                 locale.toString(year.values[i], 'f', summary.columns[i].decimals));
+    }
 }
 
 int TFmDisplayData::FitListColumns(QListWidget* list) {
@@ -329,18 +461,34 @@ void TFmDisplayData::ClearOutputTable() {
 }
 
 void TFmDisplayData::LoadOutputTable() {
-    ClearOutputTable();
+    // A new run into the file shown: what it held becomes the previous run.
+    tableModel_->BeginReload();
+    if (OutputFileName == loadedFile_ && table_.RowCount() > 0) {
+        previous_ = std::move(table_);
+        table_ = OutputTable::ForModel(TheCatalogue());
+    } else if (OutputFileName != loadedFile_) {
+        previous_ = OutputTable();
+    }
+    table_.ClearRows();
+    tableModel_->EndReload();
+    NeedsReload = true;
+    loadedFile_ = OutputFileName;
     setWindowTitle(QStringLiteral("Model Output - File: ") +
                    QString::fromStdString(OutputFileName));
-    WaitCursor wait;
-    tableModel_->BeginReload();
-    try {
-        ReadOutputTable(TheCatalogue(), OutputFileName, table_);
-    } catch (...) {
+    std::exception_ptr failure;
+    {
+        WaitCursor wait;
+        tableModel_->BeginReload();
+        try {
+            ReadOutputTable(TheCatalogue(), OutputFileName, table_);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         tableModel_->EndReload();
-        throw;
     }
-    tableModel_->EndReload();
+    // The chart never shows the rows of another file or run than the table.
+    RedrawChart();
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TFmDisplayData::BtnClearSeriesClick() {

@@ -1,6 +1,11 @@
 // The output display: one output file as a chart of up to ten series against a chosen
-// independent series, or as a table of every column. A modal window, opened maximised from the
-// main window's output menu and after a run; the axis dialog and the series chooser work on it.
+// independent series (with the previous run's lines under them when asked), as a table of every
+// column, or as its annual summary. A modal window, opened maximised from the main window's
+// output menu and after a run; the axis dialog and the series chooser work on it.
+//
+// The chart is drawn by RedrawChart from the table, always after the table is (re)loaded; what
+// else goes on the chart (an overlay of observations, say) belongs in a step of RedrawChart
+// after the series are set and before the axes are scaled, with its controls in PnOptions.
 #pragma once
 
 #include <QDialog>
@@ -15,7 +20,11 @@
 #include "ui/outputtable.h"
 
 class QAction;
+class QCheckBox;
+class QComboBox;
 class QGroupBox;
+class QLineEdit;
+class QTableWidget;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -54,8 +63,10 @@ class TFmDisplayData : public QDialog, public IOutputDisplay {
     std::string OutputFileName;
     std::string IndependentSeries = "Time";
     std::vector<std::string> DependentSeries;  // at most kMaxSeries, in list order
+    std::vector<int> DependentColumns;         // their table columns
     bool DefiningX = false;  // the series chooser and the axis dialog act on the x axis
     bool TableMode = false;
+    bool AnnualMode = false;  // the annual summary is shown (in place of chart and table)
     bool NeedsReload = true;
     std::array<bool, 4> SlotAssigned{};  // calibration slots
 
@@ -73,9 +84,17 @@ class TFmDisplayData : public QDialog, public IOutputDisplay {
     void ScaleAxis(ChartAxis axis, bool automatic, double min = 0.0, double max = 0.0,
                    double increment = 0.0);
     void SetAxisLogarithmic(ChartAxis axis, bool on);
-    // Reads OutputFileName into the table. A read error goes on to the caller, after the rows
-    // read before it are in the table.
+    // Reads OutputFileName into the table and redraws the chart from it. When the same file
+    // was loaded before (a new run into it), the rows loaded before become the previous run's.
+    // A read error goes on to the caller, after the rows read before it are in the table and
+    // on the chart.
     void LoadOutputTable();
+    // The previous run's rows of the file now loaded (no rows when there is none).
+    const OutputTable& PreviousTable() const { return previous_; }
+    // The annual summary of OutputFileName into TbAnnual; a read error goes on to the caller.
+    void LoadAnnualSummary();
+    // Shows the chart, the table or the annual summary.
+    void ShowView(bool tableMode, bool annualMode);
     void ClearOutputTable();
 
     // --- chart -----------------------------------------------------------------------------
@@ -97,6 +116,7 @@ class TFmDisplayData : public QDialog, public IOutputDisplay {
     void MINewFileClick();
     void MIPrintChartClick();
     void MIExportClick();
+    void SearchChanged(const QString& text);
 
     // --- controls --------------------------------------------------------------------------
     OutputChart* ChOutput = nullptr;
@@ -107,6 +127,12 @@ class TFmDisplayData : public QDialog, public IOutputDisplay {
     QWidget* PnBottomRight = nullptr;
     QLabel* LbDirections = nullptr;
     QListWidget* LbxSeries = nullptr;
+    QWidget* PnOptions = nullptr;  // above the list: search, previous run, drawing style
+    QLineEdit* EdSearch = nullptr;
+    QCheckBox* CbPreviousRun = nullptr;
+    QCheckBox* CbPanels = nullptr;  // a panel per unit, over one time axis
+    QComboBox* CbDrawStyle = nullptr;
+    QTableWidget* TbAnnual = nullptr;
     QGroupBox* RgValueType = nullptr;
     std::array<QRadioButton*, 3> RbValueType{};
     QPushButton* BtnUpdateChart = nullptr;
@@ -116,6 +142,9 @@ class TFmDisplayData : public QDialog, public IOutputDisplay {
     QMenuBar* DisplayMenu = nullptr;
     QMenu* MIWindow = nullptr;
     QAction* MINewFile = nullptr;
+    QAction* MIViewChart = nullptr;
+    QAction* MIViewTable = nullptr;
+    QAction* MIViewAnnual = nullptr;
     QAction* MICloseDisplay = nullptr;
     QMenu* MIChart = nullptr;
     QMenu* MIXAxis = nullptr;
@@ -138,13 +167,19 @@ class TFmDisplayData : public QDialog, public IOutputDisplay {
     void BuildMenu();
     void ConnectHandlers();
     void Handle(const std::function<void()>& handler);
-    void AddDependentSeries(const std::string& name);
+    void AddDependentSeries(const std::string& name, int col);
     void LayOutBottomPanel();
     void ExportChartPicture(const std::string& fileName, bool pdf);
     void ExportTable(const std::string& fileName);
+    void ExportAnnualSummary(const std::string& fileName);
+    void ShowChartTitles(int xcol);
+    // Series of different units into panels of their own (when CbPanels is checked).
+    void SplitIntoPanels();
 
     DesktopApp& app_;
     OutputTable table_;
+    OutputTable previous_;
+    std::string loadedFile_;  // the file whose rows table_ holds
     OutputTableModel* tableModel_ = nullptr;
     bool showAfterRun_ = false;
 };

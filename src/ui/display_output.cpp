@@ -6,6 +6,8 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 
+#include "fileio/numtext.h"
+#include "run/annualsummary.h"
 #include "ui/csvexport.h"
 #include "ui/desktopapp.h"
 #include "ui/display.h"
@@ -82,15 +84,17 @@ void TFmDisplayData::MIExportClick() {
     FileDialogRequest dialog;
     dialog.title = "Export Chart or Table";
     // A table is exported as CSV, a chart as a picture, unless the user names another kind.
-    const char* const ext = TableMode ? "csv" : "png";
+    const bool table = TableMode || AnnualMode;
+    const char* const ext = table ? "csv" : "png";
     dialog.defaultExt = ext;
-    dialog.filter = TableMode ? kTableExportFilter : kExportFilter;
+    dialog.filter = table ? kTableExportFilter : kExportFilter;
     dialog.confirmOverwrite = true;
     dialog.pathMustExist = true;
     if (!OutputFileName.empty()) {
         const QFileInfo output(QString::fromStdString(OutputFileName));
         dialog.initialDir = output.absolutePath().toStdString();
-        dialog.initialName = output.completeBaseName().toStdString() + "." + ext;
+        dialog.initialName =
+            output.completeBaseName().toStdString() + (AnnualMode ? "-annual." : ".") + ext;
     }
     const auto chosen = app_.Messages().SaveFileName(dialog);
     if (!chosen) return;
@@ -99,6 +103,8 @@ void TFmDisplayData::MIExportClick() {
         ExportChartPicture(*chosen, false);
     } else if (suffix == QLatin1String("pdf")) {
         ExportChartPicture(*chosen, true);
+    } else if (suffix == QLatin1String("csv") && AnnualMode) {
+        ExportAnnualSummary(*chosen);
     } else if (suffix == QLatin1String("csv")) {
         ExportTable(*chosen);
     } else {
@@ -151,6 +157,46 @@ void TFmDisplayData::ExportTable(const std::string& fileName) {
                                         ExceptionText(std::current_exception()),
                                     MsgButtons::Ok);
     }
+}
+
+// The annual summary as shown: a heading of titles with units, then a row per model year.
+void TFmDisplayData::ExportAnnualSummary(const std::string& fileName) {
+    WaitCursor wait;
+    const AnnualSummary summary = SummariseOutputFile(OutputFileName);
+    // Appended piece by piece: GCC 12 takes chains of + on strings for overlapping copies.
+    std::string text = "year,from,to,rows";
+    for (const SummaryColumn& c : summary.columns) {
+        text += ',';
+        text += c.key;
+        text += " (";
+        text += c.units;
+        text += ')';
+    }
+    text += "\r\n";
+    for (const AnnualRow& year : summary.years) {
+        text += std::to_string(year.year);
+        for (double v : {year.from, year.to}) {
+            text += ',';
+            text += FormatGeneral(v, 15);
+        }
+        text += ',';
+        text += std::to_string(year.rows);
+        for (double v : year.values) {
+            text += ',';
+            text += FormatGeneral(v, 15);
+        }
+        text += "\r\n";
+    }
+    QSaveFile file(QString::fromStdString(fileName));
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok)
+        ok = file.write(text.data(), static_cast<qint64>(text.size())) ==
+             static_cast<qint64>(text.size());
+    if (ok) ok = file.commit();
+    if (!ok)
+        app_.Messages().ShowMessage(
+            MsgKind::Error, "Cannot write " + fileName + ": " + file.errorString().toStdString(),
+            MsgButtons::Ok);
 }
 
 void TFmDisplayData::MINewFileClick() {

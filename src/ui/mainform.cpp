@@ -28,6 +28,7 @@
 #include "ui/localenumbers.h"
 #include "ui/options.h"
 #include "ui/params.h"
+#include "ui/userguide.h"
 
 namespace tesmo {
 
@@ -72,7 +73,7 @@ const char* const kAutoChartHint = "Check this to automatically show the chart a
 
 }  // namespace
 
-TMainForm::TMainForm(DesktopApp& app) : app_(app) {
+TMainForm::TMainForm(DesktopApp& app) : app_(app), m_(app.session()) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -84,6 +85,7 @@ TMainForm::TMainForm(DesktopApp& app) : app_(app) {
     BuildControls();
     BuildMenu();
     ConnectHandlers();
+    m_.SetMainWindowViews([this] { UpdateMainForm(); }, [this] { ShowOptionMarks(); });
 
     // FormCreate.
     initialDir_ = QDir::currentPath().toStdString();
@@ -92,7 +94,7 @@ TMainForm::TMainForm(DesktopApp& app) : app_(app) {
     m.StopTime = TextToFloat(MEStopTime->text());
     m.CalcTime = m.StartTime;
     setWindowTitle(QString::fromStdString(m.ModelDef.ModelName));
-    Interactive = IsInteractiveTitle(QCoreApplication::applicationName());
+    m_.Interactive = IsInteractiveTitle(QCoreApplication::applicationName());
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -244,6 +246,8 @@ void TMainForm::BuildMenu() {
     MIAutoChart->setToolTip(QString::fromLatin1(kAutoChartHint));
 
     MIHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    MIUserGuide = Item(MIHelp, QStringLiteral("MIUserGuide"), QStringLiteral("&User Guide"));
+    MIUserGuide->setShortcut(QKeySequence::HelpContents);
     MIAbout = Item(MIHelp, QStringLiteral("MIAbout"), QStringLiteral("&About"));
 
     for (QMenu* menu :
@@ -285,6 +289,7 @@ void TMainForm::ConnectHandlers() {
     on(MIViewOutFile, &TMainForm::MIViewOutFileClick);
     on(MIAutoChart, &TMainForm::MIAutoChartClick);
     on(MIAbout, &TMainForm::MIAboutClick);
+    on(MIUserGuide, &TMainForm::MIUserGuideClick);
     connect(BtnRun, &QPushButton::clicked, this, [this] { Handle([&] { BtnRunClick(); }); });
     connect(BtnReload, &QPushButton::clicked, this, [this] { Handle([&] { BtnReloadClick(); }); });
 
@@ -318,39 +323,46 @@ void TMainForm::ConnectWindows() {
 }
 
 void TMainForm::UpdateMainForm() {
-    DesktopSession& m = app_.session();
-    if (!RunReady) {
-        ParamBox->setText(QString::fromStdString(ParamFileName));
-        if (!ParamFileName.empty()) MISaveParam->setEnabled(true);
-        if (!DriverFileName.empty()) DriverBox->setText(QString::fromStdString(DriverFileName));
-        if (!OutFileName.empty()) OutputBox->setText(QString::fromStdString(OutFileName));
+    DesktopSession& m = m_;
+    if (!m_.RunReady) {
+        ParamBox->setText(QString::fromStdString(m_.ParamFileName));
+        if (!m_.ParamFileName.empty()) MISaveParam->setEnabled(true);
+        if (!m_.DriverFileName.empty())
+            DriverBox->setText(QString::fromStdString(m_.DriverFileName));
+        if (!m_.OutFileName.empty()) OutputBox->setText(QString::fromStdString(m_.OutFileName));
         if (!ParamBox->text().isEmpty() && !DriverBox->text().isEmpty() &&
             !OutputBox->text().isEmpty() && m.StopTime > m.StartTime) {
-            RunReady = true;
+            m_.RunReady = true;
             BtnRun->setEnabled(true);
         }
     }
     // The output views need the display window as well as a current output file.
-    const bool views = OutputCurrent && app_.FmDisplayData != nullptr;
+    const bool views = m_.OutputCurrent && app_.FmDisplayData != nullptr;
     MIChart->setEnabled(views);
     MITable->setEnabled(views);
     // Every run and calculation reads its drivers from the first row, so nothing of the
     // driver reading needs resetting here.
-    if (!OutputCurrent) PresentBox->setText(QStringLiteral("0"));
+    if (!m_.OutputCurrent) PresentBox->setText(QStringLiteral("0"));
     if (focusWidget() == ParamBox) DummyChart->setFocus();
     if (m.RunOptions.NormalRun) {
         MINormalRun->setChecked(true);
     } else {
         MISpecialRun->setChecked(true);
     }
+    ShowOptionMarks();
+}
+
+void TMainForm::ShowOptionMarks() {
+    MITimeSteps->setChecked(m_.TimeStepsChanged);
+    MIOutputOptions->setChecked(m_.OutputOptionsChanged);
 }
 
 void TMainForm::MEStartTimeExit() {
     if (MEStartTime->text().isEmpty() || !MEStartTime->isModified()) return;
     app_.session().StartTime = TextToFloat(MEStartTime->text());
     MEStartTime->setModified(false);
-    RunReady = false;
-    OutputCurrent = false;
+    m_.RunReady = false;
+    m_.OutputCurrent = false;
     UpdateMainForm();
 }
 
@@ -358,15 +370,15 @@ void TMainForm::MEStopTimeExit() {
     if (MEStopTime->text().isEmpty() || !MEStopTime->isModified()) return;
     app_.session().StopTime = TextToFloat(MEStopTime->text());
     MEStopTime->setModified(false);
-    RunReady = false;
-    OutputCurrent = false;
+    m_.RunReady = false;
+    m_.OutputCurrent = false;
     UpdateMainForm();
 }
 
 void TMainForm::MIParametersClick() {
     if (!app_.FmParameter) return;
     if (app_.FmParameter->exec() == QDialog::Accepted) {
-        OutputCurrent = false;
+        m_.OutputCurrent = false;
         UpdateMainForm();
     }
 }
@@ -380,27 +392,29 @@ void TMainForm::MIStateVariablesClick() {
 void TMainForm::MIDriversClick() {
     if (!app_.FmNote) return;
     if (app_.FmNote->exec() == QDialog::Accepted) {
-        OutputCurrent = false;
-        RunReady = false;
+        m_.OutputCurrent = false;
+        m_.RunReady = false;
         UpdateMainForm();
     }
 }
 
 void TMainForm::BtnReloadClick() {
-    if (ParamFileName.empty()) {
+    if (m_.ParamFileName.empty()) {
         app_.Messages().ShowMessage(MsgKind::Warning, "Invalid parameter file. No values reloaded.",
                                     MsgButtons::Ok);
         return;
     }
     if (!app_.DlgReload) return;
     if (app_.DlgReload->exec() == QDialog::Accepted) {
-        OutputCurrent = false;
+        m_.OutputCurrent = false;
         UpdateMainForm();
     }
 }
 
 void TMainForm::OptionsClick(QAction* sender) {
-    OptionsItem = (sender == MITimeSteps || sender == MISpecialRun) ? sender : MIOutputOptions;
+    m_.OptionsItem = sender == MITimeSteps    ? OptionsPage::TimeSteps
+                     : sender == MISpecialRun ? OptionsPage::RunOptions
+                                              : OptionsPage::OutputOptions;
     // The step checks of the dialog use the run length, so a stop time still being typed
     // counts.
     MEStopTimeExit();
@@ -411,8 +425,8 @@ void TMainForm::MINormalRunClick() {
     app_.FmOptions->RbNormalRun->setChecked(true);
     app_.FmOptions->UpdateFmRunOptions();
     MINormalRun->setChecked(true);
-    RunReady = false;
-    OutputCurrent = false;
+    m_.RunReady = false;
+    m_.OutputCurrent = false;
     UpdateMainForm();
 }
 
@@ -423,6 +437,14 @@ void TMainForm::DisplayOutput(QObject* sender) {
 
 void TMainForm::MIAutoChartClick() {
     if (app_.FmDisplayData) app_.FmDisplayData->SetShowAfterRun(MIAutoChart->isChecked());
+}
+
+void TMainForm::MIUserGuideClick() {
+    // Not modal, so that the guide can stay open beside the windows it describes.
+    if (!userGuide_) userGuide_ = new TFmUserGuide(this);
+    userGuide_->show();
+    userGuide_->raise();
+    userGuide_->activateWindow();
 }
 
 void TMainForm::MIAboutClick() {
@@ -437,14 +459,18 @@ void TMainForm::MIAtTimeClick() {
         ShowNumber(m.CalcTime).toStdString());
     if (!answer) return;
     m.CalcTime = TextToFloat(QString::fromStdString(*answer));
-    OutputCurrent = false;
+    m_.OutputCurrent = false;
     if (app_.FmDisplayData) app_.FmDisplayData->SetNeedsReload(true);
     UpdateMainForm();
 }
 
+void TMainForm::BtnRunClick() {
+    app_.Runs->Trigger();
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
-    // The run serves the event loop once per step; the window must not go away under it.
-    if (running_) {
+    // A run waits for its worker in a handler of this window; it must not go away under it.
+    if (app_.Runs && app_.Runs->Running()) {
         event->ignore();
         return;
     }

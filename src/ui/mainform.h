@@ -18,10 +18,10 @@ class QPushButton;
 
 namespace tesmo {
 
-class RunFeedback;
-
 class DesktopApp;
+class DesktopSession;
 class GradientBackground;
+class TFmUserGuide;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -34,22 +34,10 @@ class TMainForm : public QMainWindow {
     // Enables the menu items of the windows that exist; called once all windows are created.
     void ConnectWindows();
 
-    // --- window state, shared with the other windows --------------------------------------
-    std::string ParamFileName;
-    std::string DriverFileName;
-    std::string OutFileName;
-    statearray SavedStates;  // the state table at the start of the last run
-    bool Interactive = true;
-    QAction* OptionsItem = nullptr;  // the item that last opened the options dialog
-    double Residual = 0.0;           // carried through parameter files, never shown
-
-    bool RunReady = false;
-    bool OutputCurrent = false;
-    bool NewParamFile = false;
-    bool NewDriverFile = false;
-
     // --- handlers ------------------------------------------------------------------------
     void UpdateMainForm();
+    // The check marks of the options that differ from the defaults.
+    void ShowOptionMarks();
     // The name comes from the edit box when `sender` is that box, else from the file dialog.
     void ChooseParamFile(QObject* sender);
     void ChooseDriver(QObject* sender);
@@ -69,11 +57,9 @@ class TMainForm : public QMainWindow {
     void MIViewOutFileClick();
     void MIAutoChartClick();
     void MIAboutClick();
+    void MIUserGuideClick();
     void MIAtTimeClick();
     void BtnRunClick();
-
-    // True while a run started here is going on.
-    bool Running() const { return running_; }
 
     // --- controls --------------------------------------------------------------------------
     GradientBackground* DummyChart = nullptr;
@@ -122,6 +108,7 @@ class TMainForm : public QMainWindow {
     QAction* MIViewOutFile = nullptr;
     QAction* MIAutoChart = nullptr;
     QMenu* MIHelp = nullptr;
+    QAction* MIUserGuide = nullptr;
     QAction* MIAbout = nullptr;
 
   protected:
@@ -130,21 +117,20 @@ class TMainForm : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    TFmUserGuide* userGuide_ = nullptr;  // made when first opened
+
+  private:
     void BuildControls();
     void BuildMenu();
     void ConnectHandlers();
     // Runs a handler; an exception that leaves it is shown as the global handler shows it.
     void Handle(const std::function<void()>& handler);
-    void RunInteractive();
-    void EndRunWindows();
-    // One run of the session's values into the output file; its failure, if any.
-    std::exception_ptr RunOnce(RunFeedback* feedback);
     bool ReadParamFileKeepingValues(const std::string& fileName);
     void WriteParamFileNamed(const std::string& fileName);
 
     DesktopApp& app_;
+    DesktopSession& m_;
     std::string initialDir_;  // the folder the file dialogs open in
-    bool running_ = false;
     bool centred_ = false;
 };
 

@@ -27,11 +27,11 @@ bool TMainForm::ReadParamFileKeepingValues(const std::string& fileName) {
     DesktopSession& m = app_.session();
     ParameterTable par = m.par;
     statearray stat = m.stat;
-    double residual = Residual;
+    double residual = m_.Residual;
     ReadParamFile(fileName, m.ModelDef.NumParameters, par, m.ModelDef.NumStates, stat, residual);
     m.par = par;
     m.stat = stat;
-    Residual = residual;
+    m_.Residual = residual;
     m.ParamsModified = false;
     return true;
 }
@@ -39,111 +39,117 @@ bool TMainForm::ReadParamFileKeepingValues(const std::string& fileName) {
 void TMainForm::WriteParamFileNamed(const std::string& fileName) {
     DesktopSession& m = app_.session();
     WriteParamFile(fileName, m.ModelDef.NumParameters, m.par, m.ModelDef.NumStates, m.stat,
-                   Residual);
+                   m_.Residual);
     m.ParamsModified = false;
 }
 
 void TMainForm::ChooseParamFile(QObject* sender) {
-    const std::string old = ParamFileName;
+    const std::string old = m_.ParamFileName;
     if (sender == ParamBox) {
-        ParamFileName = ParamBox->text().toStdString();
-    } else if (Interactive) {
-        if (auto chosen = app_.Messages().OpenFileName(DlgOpenParam(initialDir_, ParamFileName)))
-            ParamFileName = *chosen;
+        m_.ParamFileName = ParamBox->text().toStdString();
+    } else if (m_.Interactive) {
+        if (auto chosen = app_.Messages().OpenFileName(DlgOpenParam(initialDir_, m_.ParamFileName)))
+            m_.ParamFileName = *chosen;
     }
-    if ((ParamFileName != old || !Interactive) && !ParamFileName.empty()) {
+    if ((m_.ParamFileName != old || !m_.Interactive) && !m_.ParamFileName.empty()) {
         try {
-            if (!FileExists(ParamFileName)) {
-                WriteParamFileNamed(ParamFileName);
-                NewParamFile = true;
+            if (!FileExists(m_.ParamFileName)) {
+                WriteParamFileNamed(m_.ParamFileName);
+                m_.NewParamFile = true;
             } else {
                 const bool replace =
                     old.empty() ||
                     app_.Messages().ShowMessage(
                         MsgKind::Confirmation,
-                        "Replace current values with those in file, " + ParamFileName + " ?",
+                        "Replace current values with those in file, " + m_.ParamFileName + " ?",
                         MsgButtons::YesNo) == MsgResult::Yes;
                 if (replace) {
-                    ReadParamFileKeepingValues(ParamFileName);
-                    NewParamFile = false;
+                    ReadParamFileKeepingValues(m_.ParamFileName);
+                    m_.NewParamFile = false;
                 } else {
-                    ParamFileName = old;
+                    m_.ParamFileName = old;
                 }
             }
         } catch (...) {
-            ParamFileName = old;
-            ParamBox->setText(QString::fromStdString(ParamFileName));
+            m_.ParamFileName = old;
+            ParamBox->setText(QString::fromStdString(m_.ParamFileName));
             throw;
         }
-        OutputCurrent = false;
-        RunReady = false;
+        m_.OutputCurrent = false;
+        m_.RunReady = false;
     }
     UpdateMainForm();
 }
 
 void TMainForm::ChooseDriver(QObject* sender) {
     DesktopSession& m = app_.session();
-    const std::string old = DriverFileName;
+    const std::string old = m_.DriverFileName;
     if (sender == DriverBox) {
-        DriverFileName = DriverBox->text().toStdString();
+        m_.DriverFileName = DriverBox->text().toStdString();
     } else if (auto chosen =
-                   app_.Messages().OpenFileName(DlgOpenDriver(initialDir_, DriverFileName))) {
-        DriverFileName = *chosen;
+                   app_.Messages().OpenFileName(DlgOpenDriver(initialDir_, m_.DriverFileName))) {
+        m_.DriverFileName = *chosen;
     }
-    if (DriverFileName != old) {
-        if (!DriverFileName.empty() && !FileExists(DriverFileName)) {
+    if (m_.DriverFileName != old) {
+        if (!m_.DriverFileName.empty() && !FileExists(m_.DriverFileName)) {
             const int n = m.ModelDef.NumDrivers;
             for (int i = 1; i <= n; ++i)
                 m.drive[i].value = 0.0;
             try {
-                DriverFileWriter writer(DriverFileName);
+                DriverFileWriter writer(m_.DriverFileName);
                 writer.WriteRow(m.PresentTime, m.drive);
                 writer.Close();
             } catch (...) {
                 // A driver file that could not be made is not taken as the current one.
-                DriverFileName = old;
-                DriverBox->setText(QString::fromStdString(DriverFileName));
+                m_.DriverFileName = old;
+                DriverBox->setText(QString::fromStdString(m_.DriverFileName));
                 throw;
             }
-            NewDriverFile = true;
-        } else if (!DriverFileName.empty()) {
-            NewDriverFile = false;
+            m_.NewDriverFile = true;
+        } else if (!m_.DriverFileName.empty()) {
+            m_.NewDriverFile = false;
         }
-        RunReady = false;
-        OutputCurrent = false;
+        m_.RunReady = false;
+        m_.OutputCurrent = false;
     }
     UpdateMainForm();
 }
 
 void TMainForm::ChooseOutputFile(QObject* sender) {
+    const std::string old = m_.OutFileName;
     if (sender == OutputBox) {
-        OutFileName = OutputBox->text().toStdString();
+        m_.OutFileName = OutputBox->text().toStdString();
     } else if (auto chosen =
-                   app_.Messages().SaveFileName(DlgSaveOutput(initialDir_, OutFileName))) {
-        OutFileName = *chosen;
+                   app_.Messages().SaveFileName(DlgSaveOutput(initialDir_, m_.OutFileName))) {
+        m_.OutFileName = *chosen;
     }
-    OutputCurrent = false;
-    RunReady = false;
+    // Leaving the box (or the dialog) with the same name keeps the last run's output current.
+    if (m_.OutFileName == old && !old.empty()) {
+        UpdateMainForm();
+        return;
+    }
+    m_.OutputCurrent = false;
+    m_.RunReady = false;
     UpdateMainForm();
 }
 
 void TMainForm::MISaveParamClick() {
-    WriteParamFileNamed(ParamFileName);
-    OutputCurrent = false;
-    NewParamFile = false;
+    WriteParamFileNamed(m_.ParamFileName);
+    m_.OutputCurrent = false;
+    m_.NewParamFile = false;
     UpdateMainForm();
     QApplication::beep();
 }
 
 void TMainForm::MISaveAsParamClick() {
-    const auto chosen = app_.Messages().SaveFileName(DlgSaveParam(initialDir_, ParamFileName));
+    const auto chosen = app_.Messages().SaveFileName(DlgSaveParam(initialDir_, m_.ParamFileName));
     if (!chosen) return;
     // The name changes only once the file is written, so a failed save keeps the old one.
     WriteParamFileNamed(*chosen);
-    ParamFileName = *chosen;
-    NewParamFile = false;
-    RunReady = false;
-    OutputCurrent = false;
+    m_.ParamFileName = *chosen;
+    m_.NewParamFile = false;
+    m_.RunReady = false;
+    m_.OutputCurrent = false;
     UpdateMainForm();
 }
 
@@ -154,7 +160,7 @@ void TMainForm::MIExitClick() {
         if (answer == MsgResult::Cancel) return;
         if (answer == MsgResult::Yes) {
             const auto chosen =
-                app_.Messages().SaveFileName(DlgSaveParam(initialDir_, ParamFileName));
+                app_.Messages().SaveFileName(DlgSaveParam(initialDir_, m_.ParamFileName));
             if (!chosen) return;
             WriteParamFileNamed(*chosen);
         }
@@ -168,7 +174,7 @@ void TMainForm::MIViewOutFileClick() {
     if (!chosen) return;
     if (!chosen->empty()) app_.FmDisplayData->SetOutputFileName(*chosen);
     app_.FmDisplayData->SetNeedsReload(true);
-    OutputCurrent = true;
+    m_.OutputCurrent = true;
     UpdateMainForm();
 }
 

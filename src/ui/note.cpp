@@ -152,7 +152,7 @@ void TFmNote::SetMemoText(const std::string& text) {
 void TFmNote::FormActivate() {
     WaitCursor wait;
     MoDrivers->clear();
-    const std::string& fileName = app_.MainForm ? app_.MainForm->DriverFileName : std::string();
+    const std::string& fileName = app_.session().DriverFileName;
     setWindowTitle(QString::fromLatin1(kCaption) + (fileName.empty()
                                                         ? QString::fromLatin1(kNoDriverFile)
                                                         : QString::fromStdString(fileName)));
@@ -196,16 +196,14 @@ bool TFmNote::Modified() const {
 }
 
 bool TFmNote::BtnSaveFileClick() {
-    if (!app_.MainForm) throw Exception("The main window is not available.");
-    TMainForm& main = *app_.MainForm;
-    const auto chosen =
-        app_.Messages().SaveFileName(DlgSaveDriver(initialDir_, main.DriverFileName));
+    DesktopSession& m = app_.session();
+    const auto chosen = app_.Messages().SaveFileName(DlgSaveDriver(initialDir_, m.DriverFileName));
     if (!chosen) return false;
     // Through a scratch file that replaces the target only when complete: a failed save
     // leaves the previous file whole, and the name stays the old one.
     ReplaceFileText(*chosen, FileText(MoDrivers->toPlainText()));
-    main.DriverFileName = *chosen;
-    main.NewDriverFile = false;
+    m.DriverFileName = *chosen;
+    m.NewDriverFile = false;
     MoDrivers->document()->setModified(false);
     saved_ = true;
     return true;

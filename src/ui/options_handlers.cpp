@@ -41,10 +41,10 @@ void TFmOptions::Warn(const std::string& text) {
 }
 
 void TFmOptions::FormShow() {
-    const QAction* item = app_.MainForm->OptionsItem;
-    if (item == app_.MainForm->MITimeSteps) {
+    const OptionsPage page = app_.session().OptionsItem;
+    if (page == OptionsPage::TimeSteps) {
         PageControl->setCurrentWidget(TsTimeSteps);
-    } else if (item == app_.MainForm->MISpecialRun) {
+    } else if (page == OptionsPage::RunOptions) {
         PageControl->setCurrentWidget(TsRunOptions);
     } else {
         PageControl->setCurrentWidget(TsOutputOptions);
@@ -56,7 +56,7 @@ void TFmOptions::FormShow() {
 void TFmOptions::UpdateFmRunOptions() {
     TRunOptions& o = Options();
     const TRunOptions& d = defaults_;
-    TMainForm& main = *app_.MainForm;
+    bool outputMarked = false;
     QWidget* const specialControls[] = {EdRepeatDriveTime, EdResetStateTime, BtnOpenStates,
                                         LblSSCriteria,     EdSSCriteria,     LblSSTime,
                                         EdSSTime};
@@ -97,15 +97,14 @@ void TFmOptions::UpdateFmRunOptions() {
         RbOutEndofRunOnly->setChecked(true);
         EdOutputTimeStep->setEnabled(false);
         EdOutputOffset->setEnabled(false);
-        main.MIOutputOptions->setChecked(true);
+        outputMarked = true;
     } else {
         RbOutputIntervals->setChecked(true);
         EdOutputTimeStep->setText(ShowNumber(o.OutputStep));
         EdOutputOffset->setText(ShowNumber(o.OutputOffset));
         EdOutputTimeStep->setEnabled(true);
         EdOutputOffset->setEnabled(true);
-        main.MIOutputOptions->setChecked(o.OutputStep != d.OutputStep ||
-                                         o.OutputOffset != d.OutputOffset);
+        outputMarked = o.OutputStep != d.OutputStep || o.OutputOffset != d.OutputOffset;
     }
 
     // 4. Appending; the drive-time choice can only change while appending is on.
@@ -121,7 +120,7 @@ void TFmOptions::UpdateFmRunOptions() {
             RbUseSpecifiedTime->setChecked(true);
             EdInitialdrivetime->setText(IntText(o.InitialDriveTime));
         }
-        main.MIOutputOptions->setChecked(true);
+        outputMarked = true;
     } else {
         CbAppendOutput->setChecked(false);
         for (QWidget* w : driveTimeControls)
@@ -131,7 +130,8 @@ void TFmOptions::UpdateFmRunOptions() {
     // 5. Time steps.
     METimeStep->setText(ShowNumber(o.TimeStep));
     MEDiscreteStep->setText(ShowNumber(o.DiscreteStep));
-    main.MITimeSteps->setChecked(o.TimeStep != d.TimeStep || o.DiscreteStep != d.DiscreteStep);
+    app_.session().SetOptionMarks(o.TimeStep != d.TimeStep || o.DiscreteStep != d.DiscreteStep,
+                                  outputMarked);
 }
 
 void TFmOptions::RbNormalRunClick() {
@@ -294,9 +294,7 @@ void TFmOptions::METimeStepExit() {
         return;
     }
     Options().TimeStep = step;
-    app_.MainForm->RunReady = false;
-    app_.MainForm->OutputCurrent = false;
-    app_.MainForm->UpdateMainForm();
+    app_.session().InputsChanged();
     try {
         CheckOutputStep(app_.session().Spec(), Options().OutputStep);
     } catch (const EStepError& e) {
@@ -311,9 +309,7 @@ void TFmOptions::MEDiscreteStepExit() {
     if (text.isEmpty() || !MEDiscreteStep->isModified()) return;
     Options().DiscreteStep = TextToFloat(text);
     MEDiscreteStep->setModified(false);
-    app_.MainForm->RunReady = false;
-    app_.MainForm->OutputCurrent = false;
-    app_.MainForm->UpdateMainForm();
+    app_.session().InputsChanged();
     try {
         CheckDiscreteStep(app_.session().Spec(), Options().DiscreteStep);
     } catch (const EStepError& e) {
@@ -338,7 +334,7 @@ void TFmOptions::BtnDefaultsClick() {
 }
 
 void TFmOptions::BtnOKClick() {
-    app_.MainForm->UpdateMainForm();
+    app_.session().Refresh();
     accept();
 }
 
@@ -350,7 +346,7 @@ void TFmOptions::reject() {
     Options() = opening_;
     UpdateFmRunOptions();
     QDialog::reject();
-    app_.MainForm->UpdateMainForm();
+    app_.session().Refresh();
 }
 
 }  // namespace tesmo

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/chartdates.h"
+
 namespace tesmo {
 
 namespace {
@@ -129,6 +131,7 @@ OutputChart::OutputChart(const QString& title, QWidget* parent) : QCustomPlot(pa
     QCPAxisRect* rect = axisRect();
     plotLayout()->take(rect);
     auto* body = new QCPLayoutGrid;
+    body_ = body;
     plotLayout()->addElement(1, 0, body);
     body->addElement(0, 0, rect);
     auto* side = new QCPLayoutGrid;
@@ -144,7 +147,21 @@ OutputChart::OutputChart(const QString& title, QWidget* parent) : QCustomPlot(pa
     legend->setVisible(true);
     legend->setFillOrder(QCPLegend::foRowsFirst);
 
-    xAxis->setLabel(QStringLiteral("Time"));
+    xAxis->setLabel(QStringLiteral("Time (days)"));
+    // The previous run's lines first, so that the current series are drawn over them.
+    for (int i = 0; i < kSeriesCount; ++i) {
+        QCPGraph* graph = addGraph(xAxis, yAxis);
+        QColor faded = kLooks[i].outline;
+        faded.setAlpha(90);
+        // Solid and thin: a dashed or wide pen costs the painter seconds on a century of days.
+        graph->setPen(QPen(faded, 1));
+        graph->setLineStyle(QCPGraph::lsLine);
+        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+        graph->setAdaptiveSampling(true);
+        graph->removeFromLegend();
+        graph->setVisible(false);
+        previous_[static_cast<std::size_t>(i)] = graph;
+    }
     for (int i = 0; i < kSeriesCount; ++i) {
         QCPGraph* graph = addGraph(xAxis, yAxis);
         const SeriesLook& look = kLooks[i];
@@ -152,6 +169,8 @@ OutputChart::OutputChart(const QString& title, QWidget* parent) : QCustomPlot(pa
         graph->setAntialiasedScatters(false);
         graph->setScatterStyle(
             QCPScatterStyle(look.shape, QPen(look.outline), QBrush(look.fill), kMarkerSize));
+        graph->setPen(QPen(look.outline));
+        graph->setAdaptiveSampling(true);
         graph->setName(QStringLiteral("Series%1").arg(i + 1));
         graphs_[static_cast<std::size_t>(i)] = graph;
     }
@@ -161,11 +180,97 @@ OutputChart::OutputChart(const QString& title, QWidget* parent) : QCustomPlot(pa
     yAxis->setRange(0.0, 1.0);
 }
 
+QCPAxis* OutputChart::PanelValueAxis(int panel) const {
+    if (panel <= 0 || panel > static_cast<int>(panels_.size())) return yAxis;
+    return panels_[static_cast<std::size_t>(panel - 1)]->axis(QCPAxis::atLeft);
+}
+
+void OutputChart::SetPanels(const std::vector<int>& panelOf) {
+    int needed = 0;
+    for (int p : panelOf)
+        needed = std::max(needed, p);
+    while (static_cast<int>(panels_.size()) < needed) {
+        auto* rect = new QCPAxisRect(this);
+        // Every panel shares the top one's left margin, so their time axes line up.
+        auto* group = axisRect()->marginGroup(QCP::msLeft);
+        if (!group) {
+            group = new QCPMarginGroup(this);
+            axisRect()->setMarginGroup(QCP::msLeft, group);
+        }
+        rect->setMarginGroup(QCP::msLeft, group);
+        body_->addElement(static_cast<int>(panels_.size()) + 1, 0, rect);
+        QCPAxis* x = rect->axis(QCPAxis::atBottom);
+        x->setTicker(xAxis->ticker());
+        x->setRange(xAxis->range());
+        connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), x,
+                qOverload<const QCPRange&>(&QCPAxis::setRange));
+        for (QCPAxis* a : {x, rect->axis(QCPAxis::atLeft)})
+            a->grid()->setVisible(true);
+        panels_.push_back(rect);
+    }
+    for (int i = 0; i < kSeriesCount && i < static_cast<int>(panelOf.size()); ++i) {
+        const int p = panelOf[static_cast<std::size_t>(i)];
+        if (p <= 0) continue;
+        QCPAxisRect* rect = panels_[static_cast<std::size_t>(p - 1)];
+        for (QCPGraph* g :
+             {graphs_[static_cast<std::size_t>(i)], previous_[static_cast<std::size_t>(i)]}) {
+            g->setKeyAxis(rect->axis(QCPAxis::atBottom));
+            g->setValueAxis(rect->axis(QCPAxis::atLeft));
+        }
+    }
+    // The time axis is labelled under the lowest panel only.
+    xAxis->setTickLabels(panels_.empty());
+    for (std::size_t k = 0; k < panels_.size(); ++k) {
+        QCPAxis* x = panels_[k]->axis(QCPAxis::atBottom);
+        x->setTickLabels(k + 1 == panels_.size());
+        x->setLabel(k + 1 == panels_.size() ? xAxis->label() : QString());
+        x->setTicker(xAxis->ticker());
+    }
+    if (!panels_.empty()) xAxis->setLabel(QString());
+}
+
 void OutputChart::ClearSeries() {
+    // One panel again: the series back on the chart's own axes, the panels below removed.
+    for (int i = 0; i < kSeriesCount; ++i) {
+        for (QCPGraph* g :
+             {graphs_[static_cast<std::size_t>(i)], previous_[static_cast<std::size_t>(i)]}) {
+            if (g->valueAxis() != yAxis) {
+                g->setKeyAxis(xAxis);
+                g->setValueAxis(yAxis);
+            }
+        }
+    }
+    if (!panels_.empty()) {
+        for (QCPAxisRect* rect : panels_)
+            body_->remove(rect);
+        panels_.clear();
+        body_->simplify();
+        xAxis->setTickLabels(true);
+    }
     for (int i = 1; i <= kSeriesCount; ++i) {
         Series(i)->data()->clear();
         SetSeriesActive(i, false);
+        PreviousSeries(i)->data()->clear();
+        PreviousSeries(i)->setVisible(false);
     }
+}
+
+void OutputChart::SetDrawStyle(DrawStyle style) {
+    style_ = style;
+    for (int i = 0; i < kSeriesCount; ++i) {
+        QCPGraph* graph = graphs_[static_cast<std::size_t>(i)];
+        graph->setLineStyle(style == DrawStyle::Points ? QCPGraph::lsNone : QCPGraph::lsLine);
+        const SeriesLook& look = kLooks[i];
+        graph->setScatterStyle(
+            style == DrawStyle::Lines
+                ? QCPScatterStyle(QCPScatterStyle::ssNone)
+                : QCPScatterStyle(look.shape, QPen(look.outline), QBrush(look.fill), kMarkerSize));
+    }
+}
+
+void OutputChart::SetDates(std::optional<ModelCalendar> calendar) {
+    dates_ = calendar;
+    ApplyTicker(ChartAxis::X);
 }
 
 void OutputChart::SetSeriesActive(int i, bool active) {
@@ -188,8 +293,17 @@ void OutputChart::ApplyTicker(ChartAxis axis) {
     QCPAxis* a = Axis(axis);
     if (s.logarithmic) {
         a->setTicker(QSharedPointer<QCPAxisTicker>(new MaskLogTicker(mask)));
+    } else if (axis == ChartAxis::X && dates_) {
+        a->setTicker(QSharedPointer<QCPAxisTicker>(new DateTicker(*dates_)));
     } else {
         a->setTicker(QSharedPointer<QCPAxisTicker>(new MaskTicker(mask, s.increment)));
+    }
+    // The panels below share the time axis's labels.
+    if (axis == ChartAxis::X) {
+        for (QCPAxisRect* rect : panels_) {
+            rect->axis(QCPAxis::atBottom)->setTicker(a->ticker());
+            rect->axis(QCPAxis::atBottom)->setScaleType(a->scaleType());
+        }
     }
 }
 
@@ -234,19 +348,26 @@ void OutputChart::RecomputeAutomaticRange() {
 }
 
 void OutputChart::ScaleValueAxisToPoints() {
+    for (int p = 0; p < PanelCount(); ++p)
+        ScalePanelToPoints(PanelValueAxis(p));
+}
+
+void OutputChart::ScalePanelToPoints(QCPAxis* axis) {
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
-    for (QCPGraph* graph : graphs_) {
-        if (!graph->visible()) continue;
-        for (const QCPGraphData& point : *graph->data()) {
-            lo = std::min(lo, point.value);
-            hi = std::max(hi, point.value);
+    for (const auto* graphs : {&graphs_, &previous_}) {
+        for (QCPGraph* graph : *graphs) {
+            if (!graph->visible() || graph->valueAxis() != axis) continue;
+            for (const QCPGraphData& point : *graph->data()) {
+                lo = std::min(lo, point.value);
+                hi = std::max(hi, point.value);
+            }
         }
     }
     if (lo > hi) lo = hi = 0.0;  // nothing plotted
     if (lo > 0) lo = 0.0;
     if (hi <= lo) hi = lo + std::max(1.0, std::fabs(lo) * 0.1);
-    yAxis->setRange(lo, hi);
+    axis->setRange(lo, hi);
 }
 
 void OutputChart::SetAxisLogarithmic(ChartAxis axis, bool on) {

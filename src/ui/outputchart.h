@@ -1,16 +1,23 @@
-// The chart of the output display: ten point series with their own markers and colours, a
-// title, a legend, titled axes with number masks, and the axis settings that the axis dialog
+// The chart of the output display: ten series with their own markers and colours (drawn as
+// points, lines or both), under each a faded line for the previous run's values, a title, a
+// legend, titled axes with number masks or dates, and the axis settings that the axis dialog
 // reads and writes (automatic or fixed range, increment, linear or logarithmic).
 #pragma once
 
 #include <qcustomplot.h>
 #include <QString>
+#include <optional>
+#include <vector>
+
+#include "sitedata/civildate.h"
 
 class QLocale;
 
 namespace tesmo {
 
 enum class ChartAxis { X, Y };
+// How each series is drawn.
+enum class DrawStyle { Points = 0, Lines = 1, Both = 2 };
 
 // A number as a display mask shows it: "#,##0.0" (thousands grouped, one decimal) or
 // "####0.#####" (up to five decimals, trailing zeros dropped), with the user's separators.
@@ -32,8 +39,24 @@ class OutputChart : public QCustomPlot {
 
     // Series 1 .. kSeriesCount.
     QCPGraph* Series(int i) const { return graphs_[static_cast<std::size_t>(i - 1)]; }
-    // Empties every series and leaves it out of the plot and the legend.
+    // The previous run's line under series i; not in the legend, not part of the x range.
+    QCPGraph* PreviousSeries(int i) const { return previous_[static_cast<std::size_t>(i - 1)]; }
+    // Empties every series and every previous-run line and leaves them out of the plot and the
+    // legend.
     void ClearSeries();
+    void SetDrawStyle(DrawStyle style);
+    DrawStyle Style() const { return style_; }
+    // With a calendar, the x axis (when linear) is labelled with dates; without, with numbers.
+    void SetDates(std::optional<ModelCalendar> calendar);
+
+    // Panels: series i is drawn in panel panelOf[i - 1] (0 is the top, the chart's own axes;
+    // 1, 2, ... are stacked below it over the same time axis, each with its own value axis).
+    // Call after ClearSeries, which puts every series back into panel 0 alone.
+    void SetPanels(const std::vector<int>& panelOf);
+    int PanelCount() const { return 1 + static_cast<int>(panels_.size()); }
+    // The value axis of a panel (0 is yAxis).
+    QCPAxis* PanelValueAxis(int panel) const;
+    bool ShowsDates() const { return dates_.has_value() && !x_.logarithmic; }
     // An active series is drawn and listed in the legend.
     void SetSeriesActive(int i, bool active);
     bool SeriesActive(int i) const;
@@ -67,8 +90,14 @@ class OutputChart : public QCustomPlot {
     const AxisState& State(ChartAxis axis) const { return axis == ChartAxis::X ? x_ : y_; }
     void ApplyTicker(ChartAxis axis);
     void ScaleValueAxisToPoints();
+    void ScalePanelToPoints(QCPAxis* axis);
 
     std::array<QCPGraph*, kSeriesCount> graphs_{};
+    std::array<QCPGraph*, kSeriesCount> previous_{};
+    std::vector<QCPAxisRect*> panels_;  // below the top one
+    QCPLayoutGrid* body_ = nullptr;
+    DrawStyle style_ = DrawStyle::Points;
+    std::optional<ModelCalendar> dates_;
     QCPTextElement* title_ = nullptr;
     AxisState x_{true, 0.0, false};
     AxisState y_{false, 0.0, false};

@@ -2,6 +2,7 @@
 
 #include "ui/localenumbers.h"
 #include "ui/outputtable.h"
+#include "ui/serieslist.h"
 
 namespace tesmo {
 
@@ -35,8 +36,12 @@ QVariant OutputTableModel::headerData(int section, Qt::Orientation orientation, 
         case Qt::DisplayRole:
             return Cell(section, 0) + QLatin1Char('\n') + Cell(section, 1) + QLatin1Char('\n') +
                    Cell(section, 2);
-        case Qt::ToolTipRole:
-            return Cell(section, 1) + QStringLiteral(" (") + Cell(section, 2) + QStringLiteral(")");
+        case Qt::ToolTipRole: {
+            const QString symbol = ColumnSymbol(table_, section);
+            return Cell(section, 1) +
+                   (symbol.isEmpty() ? QString() : QStringLiteral(", ") + symbol) +
+                   QStringLiteral(" (") + Cell(section, 2) + QStringLiteral(")");
+        }
         default:
             return QAbstractTableModel::headerData(section, orientation, role);
     }

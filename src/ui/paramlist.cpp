@@ -1,5 +1,7 @@
 #include "ui/paramlist.h"
 
+#include <QStyledItemDelegate>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,8 @@ namespace {
 
 constexpr int kColumns = 3;
 constexpr int kClassicItemHeight = 13;
+// Room for a symbol or a name with its units and value.
+constexpr int kColumnWidth = 330;
 
 const char* const kAlreadyDisplayed = "That parameter is already displayed";
 // The backquote is the program's own spelling.
@@ -43,6 +47,22 @@ QListWidget* ParameterList(const QString& name, QWidget* parent) {
 QString Text(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
+
+// Extra item data: what is shown after the item's own text (its units and present value, and
+// in the list of names the symbol too). The item's text stays the symbol or the name.
+constexpr int kDetailRole = Qt::UserRole + 10;
+
+class DetailDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString detail = index.data(kDetailRole).toString();
+        if (!detail.isEmpty()) option->text += QStringLiteral("   ") + detail;
+    }
+};
 
 }  // namespace
 
@@ -79,6 +99,9 @@ TFmParamList::TFmParamList(DesktopApp& app) : QDialog(nullptr), app_(app) {
         lbParamSymbols->addItem(Text(m.par[i].symbol));
         lbParamNames->addItem(Text(m.par[i].name));
     }
+    for (QListWidget* list : {lbParamSymbols, lbParamNames})
+        list->setItemDelegate(new DetailDelegate(list));
+    ShowDetails();
     SelectIndex(0);
     lbParamSymbols->show();
     lbParamNames->hide();
@@ -87,14 +110,14 @@ TFmParamList::TFmParamList(DesktopApp& app) : QDialog(nullptr), app_(app) {
     // at least the classic 529 pixels.
     const int itemHeight = std::max(kClassicItemHeight, fontMetrics().height() + 2);
     for (QListWidget* list : {lbParamSymbols, lbParamNames})
-        list->setGridSize(QSize(240, itemHeight));
+        list->setGridSize(QSize(kColumnWidth, itemHeight));
     const int rows = (m.ModelDef.NumParameters + kColumns - 1) / kColumns;
     // One row to spare: a row short would wrap one item into a fourth column and bring a
     // scroll bar, which takes another row.
     const int listHeight =
         std::max(529, (rows + 1) * itemHeight + 2 * lbParamSymbols->frameWidth() + 4);
     for (QListWidget* list : {lbParamSymbols, lbParamNames})
-        list->setMinimumSize(748, listHeight);
+        list->setMinimumSize(kColumns * kColumnWidth + 8, listHeight);
 
     auto* choice = new QVBoxLayout;
     choice->setSpacing(4);
@@ -144,6 +167,32 @@ void TFmParamList::Handle(void (TFmParamList::*handler)()) {
 void TFmParamList::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     FitColumns();
+}
+
+void TFmParamList::ShowDetails() {
+    const DesktopSession& m = app_.session();
+    for (int i = 1; i <= m.ModelDef.NumParameters && i <= lbParamSymbols->count(); ++i) {
+        const Tparamvariable& p = m.par[i];
+        const QString units = Text(p.units).trimmed();
+        const QString value = QStringLiteral("= ") + ShowNumber(p.value);
+        const QString unitsShown =
+            units.isEmpty() ? QString() : QStringLiteral("(") + units + QStringLiteral(")  ");
+        QListWidgetItem* bySymbol = lbParamSymbols->item(i - 1);
+        QListWidgetItem* byName = lbParamNames->item(i - 1);
+        bySymbol->setData(kDetailRole, unitsShown + value);
+        byName->setData(kDetailRole, Text(p.symbol) + QStringLiteral("  ") + unitsShown + value);
+        const QString tip = Text(p.symbol) + QStringLiteral(": ") + Text(p.name) +
+                            QStringLiteral(" (") + units + QStringLiteral("), ") +
+                            ShowNumber(p.value);
+        bySymbol->setToolTip(tip);
+        byName->setToolTip(tip);
+    }
+}
+
+void TFmParamList::showEvent(QShowEvent* event) {
+    // The values as they are now: the panel and the editor change them.
+    ShowDetails();
+    QDialog::showEvent(event);
 }
 
 // Three columns across whatever width the list has.

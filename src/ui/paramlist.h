@@ -1,6 +1,7 @@
-// The parameter chooser of the calibration panel: every parameter by symbol or by name, in
-// three columns. Both lists hold the parameters in table order, so an index in one is the same
-// parameter in the other; the chosen one goes into the panel's slot the chooser was opened for.
+// The parameter chooser of the calibration panel: every parameter by symbol or by name, with
+// its units and present value, in three columns. Both lists hold the parameters in table order, so
+// an index in one is the same parameter in the other; the chosen one goes into the panel's slot the
+// chooser was opened for.
 #pragma once
 
 #include <QDialog>
@@ -49,9 +50,12 @@ class TFmParamList : public QDialog {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void FitColumns();
+    // Each item's units and present value (and, by name, its symbol) beside its text.
+    void ShowDetails();
     void Handle(void (TFmParamList::*handler)());
 
     DesktopApp& app_;

@@ -206,17 +206,15 @@ void TFmParameter::showEvent(QShowEvent* event) {
 
 void TFmParameter::FormShow(QObject* sender) {
     DesktopSession& m = app_.session();
-    const TMainForm& main = *app_.MainForm;
     if (sender != BtnUpdateProc) {
         applied_ = false;
         BtnClose->setText(QStringLiteral("&Cancel"));
     }
-    setWindowTitle(QStringLiteral("Parameters - File: ") +
-                   QString::fromStdString(main.ParamFileName));
+    setWindowTitle(QStringLiteral("Parameters - File: ") + QString::fromStdString(m.ParamFileName));
 
-    if (main.DriverFileName.empty()) {
+    if (m.DriverFileName.empty()) {
         Warn("No Driver File. Process values will not be calculated.");
-    } else if (!main.NewParamFile && !main.NewDriverFile) {
+    } else if (!m.NewParamFile && !m.NewDriverFile) {
         try {
             CalculateProcesses();
         } catch (...) {
@@ -236,7 +234,7 @@ void TFmParameter::FormShow(QObject* sender) {
 }
 
 void TFmParameter::CalculateProcesses() {
-    app_.session().CalculateProcesses(app_.MainForm->DriverFileName);
+    app_.session().CalculateProcesses(app_.session().DriverFileName);
 }
 
 void TFmParameter::updateparams() {

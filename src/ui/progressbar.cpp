@@ -10,6 +10,7 @@
 #include "ui/desktopapp.h"
 #include "ui/errorhandler.h"
 #include "ui/localenumbers.h"
+#include "ui/longjob.h"
 #include "ui/mainform.h"
 
 namespace tesmo {
@@ -48,7 +49,10 @@ TFmProgress::TFmProgress(DesktopApp& app) : QDialog(nullptr), app_(app) {
 
 TFmProgress::~TFmProgress() = default;
 
-void TFmProgress::Start() {
+void TFmProgress::Start(LongJob* job) {
+    if (job_) disconnect(job_, nullptr, this, nullptr);
+    job_ = job;
+    if (job_) connect(job_, &LongJob::progressChanged, this, &TFmProgress::Progress);
     // A run started from a modal window (the calibration panel on the output display) would
     // leave "Cancel" blocked beneath that window unless this one is modal too.
     setWindowModality(QApplication::activeModalWidget() ? Qt::ApplicationModal : Qt::NonModal);
@@ -74,7 +78,7 @@ void TFmProgress::BtnCancelClick() {
     const MsgResult answer = app_.Messages().ShowMessage(
         MsgKind::Confirmation, "Are you sure you want to abort this run?", MsgButtons::YesNo);
     if (answer != MsgResult::Yes) return;
-    Cancel();
+    if (job_) job_->Cancel();
     if (app_.FmDisplayData) app_.FmDisplayData->SetShowAfterRun(false);
 }
 
@@ -82,18 +86,15 @@ void TFmProgress::reject() {
     Guarded(app_.Messages(), [this] { BtnCancelClick(); });
 }
 
-void TFmProgress::RunStarting() {
-    ClearCancel();
-    messages_.clear();
-}
-
-void TFmProgress::Progress(int percent, double) {
+void TFmProgress::Progress(int percent) {
     // Repainting only on a new position keeps long runs from spending their time drawing.
     if (percent != runProgressBar->value()) runProgressBar->setValue(percent);
 }
 
-void TFmProgress::StepDone() {
-    QCoreApplication::processEvents();
+void TFmProgress::hideEvent(QHideEvent* event) {
+    if (job_) disconnect(job_, nullptr, this, nullptr);
+    job_ = nullptr;
+    QDialog::hideEvent(event);
 }
 
 }  // namespace tesmo

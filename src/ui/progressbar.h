@@ -1,14 +1,9 @@
-// The progress window of a run: start and stop time, a bar from 0 to 100 and "Cancel". It is
-// the run's feedback in the desktop program: it moves the bar and serves the event loop once
-// per step, which is where a cancel arrives.
+// The progress window of a run: start and stop time, a bar from 0 to 100 and "Cancel". It
+// follows the run's job on the worker thread: the bar moves when the job's position changes,
+// and a confirmed "Cancel" asks the job to stop after the step in progress.
 #pragma once
 
 #include <QDialog>
-#include <string>
-#include <utility>
-#include <vector>
-
-#include "run/feedback.h"
 
 class QLabel;
 class QProgressBar;
@@ -17,27 +12,21 @@ class QPushButton;
 namespace tesmo {
 
 class DesktopApp;
+class LongJob;
 
-class TFmProgress : public QDialog, public RunFeedback {
+class TFmProgress : public QDialog {
     Q_OBJECT
 
   public:
     explicit TFmProgress(DesktopApp& app);
     ~TFmProgress() override;
 
-    // Shows the window, not modal, centred on the main window.
-    void Start();
+    // Shows the window, not modal, centred on the main window, following `job` until it hides.
+    void Start(LongJob* job = nullptr);
     void FormShow();
     void BtnCancelClick();
-
-    // RunFeedback
-    void RunStarting() override;
-    void Progress(int percent, double reached) override;
-    void StepDone() override;
-    void RunEnded() override { ClearCancel(); }
-    // Kept for the end of the run, when the window is gone.
-    void Message(const std::string& text) override { messages_.push_back(text); }
-    std::vector<std::string> TakeMessages() { return std::exchange(messages_, {}); }
+    // The bar's position; repainted only when it changes.
+    void Progress(int percent);
 
     QLabel* LblBegin = nullptr;
     QProgressBar* runProgressBar = nullptr;
@@ -52,8 +41,11 @@ class TFmProgress : public QDialog, public RunFeedback {
     void showEvent(QShowEvent* event) override;
 
   private:
+    void hideEvent(QHideEvent* event) override;
+
+  private:
     DesktopApp& app_;
-    std::vector<std::string> messages_;
+    LongJob* job_ = nullptr;
 };
 
 }  // namespace tesmo

@@ -136,20 +136,18 @@ void TDlgReload::showEvent(QShowEvent* event) {
 }
 
 void TDlgReload::OKBtnClick() {
-    if (!app_.MainForm) throw Exception("The main window is not available.");
-    TMainForm& main = *app_.MainForm;
-    // The calibration panel runs this without the main window's check for a named file.
-    if (main.ParamFileName.empty()) throw Exception(kNoParameterFile);
-
     DesktopSession& m = app_.session();
+    // The calibration panel runs this without the main window's check for a named file.
+    if (m.ParamFileName.empty()) throw Exception(kNoParameterFile);
+
     ParameterTable par{};
     statearray stat{};
-    double residual = main.Residual;
+    double residual = m.Residual;
     // A failure takes nothing from the file, so the tables still differ from it as before.
-    ReadParamFile(main.ParamFileName, m.ModelDef.NumParameters, par, m.ModelDef.NumStates, stat,
+    ReadParamFile(m.ParamFileName, m.ModelDef.NumParameters, par, m.ModelDef.NumStates, stat,
                   residual);
     const bool modified = m.ParamsModified;
-    main.Residual = residual;
+    m.Residual = residual;
 
     const bool params = CbParams->isChecked();
     const bool states = CbState->isChecked();

@@ -154,8 +154,11 @@ void TDlgScale::FormShow() {
     EdMinValue->setText(ShowNumber(range.lower));
     EdMaxValue->setText(ShowNumber(range.upper));
     EdIncrem->setText(ShowNumber(chart.AxisIncrement(axis)));
-    for (QLineEdit* field : {EdMinValue, EdMaxValue, EdIncrem})
+    // The start of a long number (its sign and whole part) is what must be seen.
+    for (QLineEdit* field : {EdMinValue, EdMaxValue, EdIncrem}) {
         field->setModified(false);
+        field->setCursorPosition(0);
+    }
     CBAuto->setChecked(chart.AxisAutomatic(axis));
 }
 
@@ -172,6 +175,10 @@ void TDlgScale::RGAxisTypeExit() {
 void TDlgScale::OKBtnClick() {
     TFmDisplayData& display = Display();
     const ChartAxis axis = display.DefiningX ? ChartAxis::X : ChartAxis::Y;
+    // The type as the buttons show it, however it was chosen (Alt+G and Alt+O leave the focus
+    // on the buttons, so their exit never came).
+    if (display.ChOutput->AxisLogarithmic(axis) != RbLogarithmic->isChecked())
+        display.SetAxisLogarithmic(axis, RbLogarithmic->isChecked());
     if (CBAuto->isChecked()) {
         display.ScaleAxis(axis, true);
         return;

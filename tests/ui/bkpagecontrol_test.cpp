@@ -216,8 +216,11 @@ class PageControlTest : public QObject {
         for (int active : {0, 2}) {
             control->SetActivePage(sheets[active]);
             const QImage image = Picture();
+            // Each tab in its group's colour; the active one's brightened, so that it stands
+            // out among many coloured tabs.
             for (int i = 0; i < 4; ++i)
-                QCOMPARE(InsideTab(image, i), colours[i]);
+                QCOMPARE(InsideTab(image, i).rgb(),
+                         (i == active ? colours[i].lighter(135) : colours[i]).rgb());
             // A sheet whose colours were never set: the button face.
             QCOMPARE(InsideTab(image, 4), control->palette().color(QPalette::Button));
         }

@@ -128,6 +128,17 @@ class CalibrateTest : public QObject {
             QCOMPARE(chooser->lbParamNames->item(i - 1)->text().toStdString(),
                      std::string(m->par[i].name));
         }
+        // Each item also shows its units and present value, as they are when it opens.
+        const int mF = int(pa::mF);
+        m->par[mF].value = 0.25;
+        chooser->show();
+        QVERIFY(chooser->lbParamSymbols->item(mF - 1)->toolTip().endsWith(QStringLiteral("0.25")));
+        QVERIFY(chooser->lbParamNames->item(mF - 1)
+                    ->data(Qt::UserRole + 10)
+                    .toString()
+                    .startsWith(QString::fromUtf8(m->par[mF].symbol.data(),
+                                                  qsizetype(m->par[mF].symbol.size()))));
+        chooser->hide();
         QCOMPARE(chooser->SelectedIndex(), 0);
         QVERIFY(!chooser->lbParamSymbols->isHidden());
         QVERIFY(chooser->lbParamNames->isHidden());
@@ -261,7 +272,7 @@ class CalibrateTest : public QObject {
         QVERIFY2(msgs->shown.empty(), Problems(*msgs).c_str());
         const std::string fileValues = ReadBytes(out);
         QCOMPARE(display->Table().RowCount(), 11);
-        QVERIFY(main->OutputCurrent);
+        QVERIFY(m->OutputCurrent);
 
         Type(1, QStringLiteral("25"));
         panel->BtnRunCalibrate->click();
@@ -316,15 +327,16 @@ class CalibrateTest : public QObject {
     void aCalibrationRunCanBeCancelled() {
         NameFiles();
         main->BtnRunClick();
-        main->MEStopTime->setText(QStringLiteral("300"));
+        // Long enough that the run is still going when its window is on the screen.
+        main->MEStopTime->setText(QStringLiteral("30000"));
         main->MEStopTime->setModified(true);
         main->MEStopTimeExit();
         display->OutputFileName = out;
         msgs->Answer(MsgResult::Yes);
         bool clicked = false;
-        // Clicks "Cancel" once the progress window is on the screen (the run serves the event
-        // loop after each step), through the window system, which holds back input to windows
-        // that a modal window blocks.
+        // Clicks "Cancel" once the progress window is on the screen (the GUI thread serves its
+        // events while the run goes on its worker), through the window system, which holds
+        // back input to windows that a modal window blocks.
         std::function<void()> clickCancel = [&] {
             TFmProgress* progress = t->app.FmProgress.get();
             QWindow* window = progress->windowHandle();
@@ -345,9 +357,9 @@ class CalibrateTest : public QObject {
         });
         display->ShowModal(false);
         QVERIFY(clicked);
-        QCOMPARE(msgs->MessageTexts(),
-                 std::vector<std::string>{"Are you sure you want to abort this run?"});
-        QVERIFY(display->Table().RowCount() < 300);
+        // Then, perhaps, where the 30 days of driver data ended.
+        QCOMPARE(msgs->MessageTexts().front(), "Are you sure you want to abort this run?");
+        QVERIFY(display->Table().RowCount() < 30000);
     }
 
     // A user's session: two parameters on the panel, "Parameters" unchecked, one value

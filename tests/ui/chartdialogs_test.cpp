@@ -65,7 +65,7 @@ class ChartDialogsTest : public QObject {
         QVERIFY(SelectSeries(series->LbxChooseSeries, QStringLiteral("C: foliar")));
         series->OKBtnClick();
         QCOMPARE(d->GetIndependentSeries(), std::string("C: foliar"));
-        QCOMPARE(d->ChOutput->xAxis->label(), QStringLiteral("Time"));
+        QCOMPARE(d->ChOutput->xAxis->label(), QStringLiteral("Time (days)"));
     }
 
     void theYChooserMirrorsAndAppliesTheSelection() {
@@ -163,6 +163,36 @@ class ChartDialogsTest : public QObject {
         scale->RbLinear->setChecked(true);
         scale->RGAxisTypeExit();
         QVERIFY(!d->ChOutput->AxisLogarithmic(ChartAxis::Y));
+    }
+
+    // The type chosen with the keys and Enter pressed, the focus never leaving the buttons:
+    // OK applies the type shown.
+    void theKeyboardPathAppliesTheAxisType() {
+        bool logarithmic = false;
+        OnNextModal([&](QDialog*) {
+            scale->activateWindow();
+            if (!QTest::qWaitForWindowActive(scale)) return scale->reject();
+            scale->RbLinear->setFocus();
+            QTest::keyClick(scale->RbLinear, Qt::Key_Right);
+            logarithmic = scale->RbLogarithmic->isChecked();
+            QVERIFY(scale->RbLogarithmic->hasFocus());
+            QTest::keyClick(scale->RbLogarithmic, Qt::Key_Return);
+            if (scale->isVisible()) scale->reject();
+        });
+        d->ScaleClick(d->MIScaleY);
+        QVERIFY(logarithmic);
+        QVERIFY(!scale->isVisible());
+        QVERIFY(d->ChOutput->AxisLogarithmic(ChartAxis::Y));
+    }
+
+    // A long number shows its sign and whole part, not its tail.
+    void numberFieldsShowTheStartOfTheNumber() {
+        d->ScaleAxis(ChartAxis::Y, false, -13.6587408947601, 250.123456789012);
+        d->DefiningX = false;
+        scale->FormShow();
+        QVERIFY(scale->EdMinValue->text().startsWith(QStringLiteral("-13")));
+        QCOMPARE(scale->EdMinValue->cursorPosition(), 0);
+        QCOMPARE(scale->EdMaxValue->cursorPosition(), 0);
     }
 
     void aBadNumberIsReportedAndTheAxisKept() {

@@ -146,7 +146,7 @@ class DataFormTest : public QObject {
     }
 
     void okStoresValuesAndMarks() {
-        main->OutputCurrent = true;
+        m->OutputCurrent = true;
         const int result = WithStates([&] {
             ClickCheckBox(0, 0);
             grid->item(0, 4)->setText(QStringLiteral(" 2.5e2 "));
@@ -167,7 +167,7 @@ class DataFormTest : public QObject {
         QCOMPARE(m->stat[st::Csw].value, -3.0);
         QVERIFY(m->stat[st::Nf].Reset);
         QVERIFY(m->ParamsModified);
-        QVERIFY(!main->OutputCurrent);
+        QVERIFY(!m->OutputCurrent);
         QCOMPARE(grid->rowCount(), 3);
     }
 
@@ -178,7 +178,7 @@ class DataFormTest : public QObject {
     }
 
     void aValueThatIsNotANumberStopsThere() {
-        main->OutputCurrent = true;
+        m->OutputCurrent = true;
         WithStates([&] {
             grid->item(0, 4)->setText(QStringLiteral("11"));
             ClickCheckBox(1, 0);
@@ -194,7 +194,7 @@ class DataFormTest : public QObject {
                  std::vector<std::string>{"'abc' is not a valid floating point value"});
         QCOMPARE(msgs->shown[0].kind, MsgKind::Error);
         QVERIFY(!m->ParamsModified);
-        QVERIFY(main->OutputCurrent);
+        QVERIFY(m->OutputCurrent);
     }
 
     void processTableListsTheDerivativesFirstAndIsReadOnly() {

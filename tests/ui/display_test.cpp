@@ -115,7 +115,7 @@ class DisplayTest : public QObject {
     void startsWithTheHeaderAndTheSortedList() {
         QCOMPARE(d->windowTitle(), QStringLiteral("Model Output Display"));
         QCOMPARE(d->ChOutput->Title()->text(), QStringLiteral("Kelvra Tesmo"));
-        QCOMPARE(d->ChOutput->xAxis->label(), QStringLiteral("Time"));
+        QCOMPARE(d->ChOutput->xAxis->label(), QStringLiteral("Time (days)"));
         QCOMPARE(d->TableModel()->Cell(0, 0), QStringLiteral("0"));
         QCOMPARE(d->TableModel()->Cell(kLast, 0), QString::number(kLast));
         QCOMPARE(d->TableModel()->Cell(0, 1), QStringLiteral("Time"));
@@ -168,8 +168,15 @@ class DisplayTest : public QObject {
         QVERIFY(msgs->shown.empty());
         QCOMPARE(Values(d->ChOutput->Series(1)), shown);
         QCOMPARE(Keys(d->ChOutput->Series(1)), (std::vector<double>{1, 2, 3}));
-        QCOMPARE(d->ChOutput->Series(1)->name(), QStringLiteral("C: foliar"));
-        QCOMPARE(d->ChOutput->xAxis->label(), QStringLiteral("Time"));
+        QCOMPARE(d->ChOutput->Series(1)->name(), QStringLiteral("C: foliar (Cf)"));
+        // No site description beside the drivers: the axis stays in days.
+        QCOMPARE(d->ChOutput->xAxis->label(), QStringLiteral("Time (days)"));
+        QVERIFY(!d->ChOutput->ShowsDates());
+        QCOMPARE(d->ChOutput->yAxis->label(),
+                 choice == 1   ? QStringLiteral("Relative change (y/y0)")
+                 : choice == 2 ? QStringLiteral("Change from first value (g C m-2 ground)")
+                               : QStringLiteral("g C m-2 ground"));
+        QCOMPARE(d->ChOutput->Title()->text(), QStringLiteral("three.out"));
     }
 
     void aZeroFirstValueCannotBeRelative() {
@@ -207,19 +214,23 @@ class DisplayTest : public QObject {
         QVERIFY(d->LbxSeries->item(11)->isSelected());
     }
 
-    void aSharedNamePlotsTheRightmostColumn() {
+    void aSharedNamePlotsTheColumnOfItsItem() {
         const std::string file = dir->File("shared.out");
         WriteOutputFile(file, {{1, {{kSapwoodLitterC, 1}, {kSapwoodLitterN, 5}}},
                                {2, {{kSapwoodLitterC, 1}, {kSapwoodLitterN, 6}}}});
         Load(file);
         QCOMPARE(d->FindSeriesColumn("Driver: Sapwood Litter "), kSapwoodLitterN);
         QCOMPARE(d->FindSeriesColumn("not a series"), -1);
-        // Choosing the second of the two items selects the first one as well.
+        // The two items are told apart by their symbols and plot their own columns.
         QVERIFY(SelectSeries(d->LbxSeries, QStringLiteral("Driver: Sapwood Litter "), 1));
         d->BtnUpdateChartClick();
+        QCOMPARE(SelectedSeries(d->LbxSeries), std::vector<std::string>{"Driver: Sapwood Litter "});
         QCOMPARE(Values(d->ChOutput->Series(1)), (std::vector<double>{5, 6}));
-        QCOMPARE(SelectedSeries(d->LbxSeries),
-                 std::vector<std::string>(2, "Driver: Sapwood Litter "));
+        QVERIFY(SelectSeries(d->LbxSeries, QStringLiteral("Driver: Sapwood Litter "), 0));
+        d->BtnUpdateChartClick();
+        QCOMPARE(Values(d->ChOutput->Series(1)), (std::vector<double>{1, 1}));
+        QCOMPARE(Values(d->ChOutput->Series(2)), (std::vector<double>{5, 6}));
+        QVERIFY(d->ChOutput->Series(1)->name() != d->ChOutput->Series(2)->name());
     }
 
     void positiveValuesStillShowZero() {
@@ -239,7 +250,7 @@ class DisplayTest : public QObject {
         QVERIFY(SelectSeries(d->LbxSeries, QStringLiteral("C: sapwood")));
         d->BtnUpdateChartClick();
         d->SetIndependentSeries("C: foliar");
-        QCOMPARE(d->ChOutput->xAxis->label(), QStringLiteral("Time"));
+        QCOMPARE(d->ChOutput->xAxis->label(), QStringLiteral("Time (days)"));
         QCOMPARE(Keys(d->ChOutput->Series(1)), (std::vector<double>{1, 2, 3}));
         d->BtnUpdateChartClick();
         QCOMPARE(d->ChOutput->xAxis->label(), QStringLiteral("C: foliar"));
@@ -324,10 +335,10 @@ class DisplayTest : public QObject {
     void listColumnsFollowTheWidth_data() {
         QTest::addColumn<int>("windowWidth");
         QTest::addColumn<int>("columns");
-        // The list has the window's width less the right panel's 169 pixels.
-        QTest::newRow("811") << 811 << 3;
-        QTest::newRow("2.5 rounds to even") << 669 << 2;
-        QTest::newRow("3.5 rounds to even") << 869 << 4;
+        // The list has the window's width less the right panel's 169 pixels, 330 per column.
+        QTest::newRow("811") << 811 << 2;
+        QTest::newRow("2.5 rounds to even") << 994 << 2;
+        QTest::newRow("3.5 rounds to even") << 1324 << 4;
         QTest::newRow("narrow") << 200 << 1;
     }
     void listColumnsFollowTheWidth() {
@@ -361,7 +372,7 @@ class DisplayTest : public QObject {
         d->MINewFileClick();
         QCOMPARE(msgs->shown[0].text, std::string("Open Output File"));
         QCOMPARE(d->OutputFileName, other);
-        QVERIFY(t->app.MainForm->OutputCurrent);
+        QVERIFY(t->app.session().OutputCurrent);
         QCOMPARE(Keys(d->ChOutput->Series(1)), (std::vector<double>{11, 12}));
     }
 

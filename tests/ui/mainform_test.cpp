@@ -61,7 +61,7 @@ class MainFormTest : public QObject {
     void startUpState() {
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tesmo"));
         QCOMPARE(main->windowTitle(), QStringLiteral("Kelvra Tesmo"));
-        QVERIFY(main->Interactive);
+        QVERIFY(m->Interactive);
         QCOMPARE(m->StartTime, 1.0);
         QCOMPARE(m->StopTime, 2.0);
         QCOMPARE(m->CalcTime, 1.0);
@@ -126,8 +126,8 @@ class MainFormTest : public QObject {
         msgs->AnswerFile(name);
         main->MIOpenParam->trigger();
         QCOMPARE(msgs->MessageTexts().size(), std::size_t{0});
-        QCOMPARE(main->ParamFileName, name);
-        QVERIFY(main->NewParamFile);
+        QCOMPARE(m->ParamFileName, name);
+        QVERIFY(m->NewParamFile);
         QVERIFY(main->MISaveParam->isEnabled());
         const auto lines = SplitCrlf(ReadBytes(name));
         QVERIFY(lines.size() > std::size_t(m->ModelDef.NumStates + m->ModelDef.NumParameters));
@@ -152,7 +152,7 @@ class MainFormTest : public QObject {
         QVERIFY(msgs->MessageTexts().empty());
         QCOMPARE(m->par[pa::Womega].value, 60.0);
         QCOMPARE(m->stat[st::Cf].value, 220.0);
-        QVERIFY(!main->NewParamFile);
+        QVERIFY(!m->NewParamFile);
 
         msgs->Answer(MsgResult::No);
         TypeName(main->ParamBox, second);
@@ -160,12 +160,12 @@ class MainFormTest : public QObject {
                  "Replace current values with those in file, " + second + " ?");
         QCOMPARE(msgs->shown.back().kind, MsgKind::Confirmation);
         QCOMPARE(msgs->shown.back().buttons, MsgButtons::YesNo);
-        QCOMPARE(main->ParamFileName, first);
+        QCOMPARE(m->ParamFileName, first);
         QCOMPARE(m->par[pa::Womega].value, 60.0);
 
         msgs->Answer(MsgResult::Yes);
         TypeName(main->ParamBox, second);
-        QCOMPARE(main->ParamFileName, second);
+        QCOMPARE(m->ParamFileName, second);
         QCOMPARE(m->par[pa::Womega].value, 77.0);
     }
 
@@ -192,7 +192,7 @@ class MainFormTest : public QObject {
         QVERIFY2(msgs->shown.back().text.find("Invalid numeric input") != std::string::npos,
                  msgs->shown.back().text.c_str());
         QVERIFY(msgs->shown.back().text.find("bad.par") != std::string::npos);
-        QCOMPARE(main->ParamFileName, good);
+        QCOMPARE(m->ParamFileName, good);
         QCOMPARE(main->ParamBox->text().toStdString(), good);
         QVERIFY(m->ParamsModified);
         for (int i = 1; i <= m->ModelDef.NumStates; ++i)
@@ -204,7 +204,7 @@ class MainFormTest : public QObject {
             m->drive[i].value = 5;
         const std::string name = dir->File("new.drr");
         TypeName(main->DriverBox, name);
-        QVERIFY(main->NewDriverFile);
+        QVERIFY(m->NewDriverFile);
         for (int i = 1; i <= m->ModelDef.NumDrivers; ++i)
             QCOMPARE(m->drive[i].value, 0.0);
         const auto lines = SplitCrlf(ReadBytes(name));
@@ -220,7 +220,7 @@ class MainFormTest : public QObject {
         const std::string existing = dir->File("existing.drr");
         WriteBytes(existing, ReadBytes(name));
         TypeName(main->DriverBox, existing);
-        QVERIFY(!main->NewDriverFile);
+        QVERIFY(!m->NewDriverFile);
     }
 
     // "Run" needs three names and stop > start; once enabled it stays enabled.
@@ -244,7 +244,7 @@ class MainFormTest : public QObject {
             if (c.drv) TypeName(main->DriverBox, base + ".drr");
             if (c.out) TypeName(main->OutputBox, base + ".out");
             QCOMPARE(main->BtnRun->isEnabled(), c.enabled);
-            QCOMPARE(main->RunReady, c.enabled);
+            QCOMPARE(m->RunReady, c.enabled);
             cleanup();
         }
         init();
@@ -254,7 +254,7 @@ class MainFormTest : public QObject {
         QVERIFY(main->BtnRun->isEnabled());  // the start-up times 1 and 2 are enough
         SetTimes("2", "2");
         QVERIFY(main->BtnRun->isEnabled());
-        QVERIFY(!main->RunReady);
+        QVERIFY(!m->RunReady);
     }
 
     // Any change of a name or a time makes the output no longer current.
@@ -267,13 +267,26 @@ class MainFormTest : public QObject {
             [&] { main->MINormalRunClick(); },
         };
         for (const auto& change : changes) {
-            main->OutputCurrent = true;
+            m->OutputCurrent = true;
             main->PresentBox->setText(QStringLiteral("11"));
             change();
-            QVERIFY(!main->OutputCurrent);
+            QVERIFY(!m->OutputCurrent);
             QCOMPARE(main->PresentBox->text(), QStringLiteral("0"));
             QVERIFY(!main->MIChart->isEnabled());
         }
+    }
+
+    // Leaving a box with the name it had keeps the last run's output available.
+    void leavingABoxUnchangedChangesNothing() {
+        for (QLineEdit* box : {main->ParamBox, main->DriverBox, main->OutputBox}) {
+            TypeName(box, dir->File("same.file"));
+            m->OutputCurrent = true;
+            main->PresentBox->setText(QStringLiteral("11"));
+            TypeName(box, dir->File("same.file"));
+            QVERIFY(m->OutputCurrent);
+            QCOMPARE(main->PresentBox->text(), QStringLiteral("11"));
+        }
+        msgs->shown.clear();
     }
 
     void timeFieldsTakeDigitsOnly() {
@@ -296,16 +309,16 @@ class MainFormTest : public QObject {
         TypeName(main->ParamBox, first);
         m->par[pa::Womega].value = 42;
         m->ParamsModified = true;
-        main->OutputCurrent = true;
+        m->OutputCurrent = true;
         main->MISaveParam->trigger();
         QVERIFY(!m->ParamsModified);
-        QVERIFY(!main->OutputCurrent);
+        QVERIFY(!m->OutputCurrent);
         QVERIFY(ReadBytes(first).find("4.20000000000000E+0001") != std::string::npos);
 
         const std::string copy = dir->File("copy.par");
         msgs->AnswerFile(copy);
         main->MISaveAsParam->trigger();
-        QCOMPARE(main->ParamFileName, copy);
+        QCOMPARE(m->ParamFileName, copy);
         QCOMPARE(msgs->shown.back().dialog.title, std::string("Save Parameter File"));
         QCOMPARE(msgs->shown.back().dialog.initialName, first);
         QVERIFY(msgs->shown.back().dialog.confirmOverwrite);
@@ -314,7 +327,7 @@ class MainFormTest : public QObject {
         msgs->AnswerFile(dir->File("no/such/folder/x.par"));
         main->MISaveAsParam->trigger();
         QCOMPARE(msgs->shown.back().kind, MsgKind::Error);
-        QCOMPARE(main->ParamFileName, copy);
+        QCOMPARE(m->ParamFileName, copy);
     }
 
     // Unsaved changes: the three-way question. Yes then Cancel in the save dialog writes
@@ -367,7 +380,7 @@ class MainFormTest : public QObject {
     }
 
     void atTimeSetsTheCalculationTime() {
-        main->OutputCurrent = true;
+        m->OutputCurrent = true;
         msgs->AnswerInput("180.5");
         main->MIAtTime->trigger();
         const Shown& box = msgs->shown.back();
@@ -378,14 +391,14 @@ class MainFormTest : public QObject {
                              "steady state."));
         QCOMPARE(box.initial, std::string("1"));
         QCOMPARE(m->CalcTime, 180.5);
-        QVERIFY(!main->OutputCurrent);
+        QVERIFY(!m->OutputCurrent);
 
         // Cancel leaves everything; text that is not a number is reported and changes nothing.
-        main->OutputCurrent = true;
+        m->OutputCurrent = true;
         msgs->AnswerInput(std::nullopt);
         main->MIAtTime->trigger();
         QCOMPARE(m->CalcTime, 180.5);
-        QVERIFY(main->OutputCurrent);
+        QVERIFY(m->OutputCurrent);
         msgs->AnswerInput("soon");
         main->MIAtTime->trigger();
         QCOMPARE(msgs->shown.back().kind, MsgKind::Error);
@@ -403,10 +416,10 @@ class MainFormTest : public QObject {
         main->OutputBox->clear();
         QTest::keyClicks(main->OutputBox, QString::fromStdString(name));
         QTest::keyClick(main->OutputBox, Qt::Key_Return);
-        QCOMPARE(main->OutFileName, name);
-        main->OutputCurrent = true;
+        QCOMPARE(m->OutFileName, name);
+        m->OutputCurrent = true;
         main->MEStopTime->setFocus();
-        QVERIFY(main->OutputCurrent);
+        QVERIFY(m->OutputCurrent);
     }
 };
 

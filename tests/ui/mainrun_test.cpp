@@ -1,6 +1,7 @@
 // A run started from the main window: the progress window, the disabled windows, the output
 // and present time at the end, a failed run in the error window, a confirmed cancel, and the
-// output display's flags around a run.
+// output display's flags around a run. The run goes on a worker thread; what a test wants to
+// see or do while it goes is done when the run's job starts.
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -11,9 +12,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "fileio/driverseries.h"
 #include "model/catalogue_index.h"
 #include "support/test_support.h"
 #include "support/ui_fixture.h"
+#include "ui/longjob.h"
 #include "ui/mainform.h"
 #include "ui/progressbar.h"
 #include "ui/trouble.h"
@@ -51,6 +54,16 @@ class FakeDisplay : public IOutputDisplay {
 std::size_t DataRows(const std::string& path) {
     const auto lines = SplitCrlf(ReadBytes(path));
     return lines.size() < 2 ? 0 : lines.size() - 2;
+}
+
+// Calls `act` once, when the next job of `job` has started (on the GUI thread, with the windows
+// of the run in place and the worker not yet begun).
+void WhenStarted(LongJob& job, std::function<void()> act) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&job, &LongJob::started, [connection, act = std::move(act)] {
+        QObject::disconnect(*connection);
+        act();
+    });
 }
 
 }  // namespace
@@ -95,33 +108,37 @@ class MainRunTest : public QObject {
         Prepare(11);
         TFmProgress* progress = t->app.FmProgress.get();
         bool seenDuringRun = false, mainDisabled = false, progressShown = false;
+        bool closedDuringRun = true;
         QString caption, begin, end;
-        QTimer::singleShot(0, [&] {
+        WhenStarted(t->app.Runs->Job(), [&] {
             seenDuringRun = true;
             mainDisabled = !main->isEnabled();
             progressShown = progress->isVisible();
             caption = progress->windowTitle();
             begin = progress->LblBegin->text();
             end = progress->LblEnd->text();
+            closedDuringRun = main->close();
         });
         main->BtnRun->click();
         QVERIFY(msgs->shown.empty());
         QVERIFY(seenDuringRun);
         QVERIFY(mainDisabled);
         QVERIFY(progressShown);
+        QVERIFY(!closedDuringRun);
+        QVERIFY(main->isVisible());
         QCOMPARE(caption, QStringLiteral("Kelvra Tesmo run progress"));
         QCOMPARE(begin, QStringLiteral("1"));
         QCOMPARE(end, QStringLiteral("11"));
         QCOMPARE(progress->runProgressBar->value(), 100);
 
         QCOMPARE(DataRows(out), std::size_t{11});
-        QVERIFY(main->OutputCurrent);
+        QVERIFY(m->OutputCurrent);
         QCOMPARE(main->PresentBox->text(), QStringLiteral("11"));
         QVERIFY(main->isEnabled());
         QVERIFY(!progress->isVisible());
         QVERIFY(main->BtnRun->isEnabled());
         // The states at the start of the run are kept for the periodic reset.
-        QCOMPARE(main->SavedStates[st::Cf].value, 220.0);
+        QCOMPARE(m->SavedStates[st::Cf].value, 220.0);
         QVERIFY(m->stat[st::Cf].value != 220.0);
     }
 
@@ -145,9 +162,31 @@ class MainRunTest : public QObject {
         QCOMPARE(error.count(QLatin1Char('\n')), 0);
         QVERIFY(memo1Hidden);
         QVERIFY(memo1Disabled);
-        QVERIFY(main->OutputCurrent);
+        QVERIFY(m->OutputCurrent);
         QVERIFY(main->isEnabled());
         QCOMPARE(DataRows(out), std::size_t{0});
+    }
+
+    // A driver file that is gone by the time of the run is announced (from the worker, through
+    // the GUI thread), then the run fails in the error window before the output is touched.
+    void missingDriverFileIsAnnouncedThenReported() {
+        Prepare(11);
+        QFile::remove(QString::fromStdString(drr));
+        QString error;
+        std::size_t messagesBeforeError = 0;
+        OnNextModal([&](QDialog* dialog) {
+            auto* trouble = qobject_cast<TFmTrouble*>(dialog);
+            QVERIFY(trouble);
+            messagesBeforeError = msgs->shown.size();
+            error = trouble->MmError->toPlainText();
+            trouble->BtnOK->click();
+        });
+        main->BtnRun->click();
+        QCOMPARE(msgs->MessageTexts(), std::vector<std::string>{kMissingDriverFile});
+        QCOMPARE(messagesBeforeError, std::size_t{1});
+        QVERIFY2(error.contains(QString::fromStdString(drr)), qPrintable(error));
+        QVERIFY(!QFile::exists(QString::fromStdString(out)));
+        QVERIFY(main->isEnabled());
     }
 
     // A run whose steps go beyond the driver data says where they end, after the run.
@@ -192,7 +231,7 @@ class MainRunTest : public QObject {
         QCOMPARE(msgs->shown.back().kind, MsgKind::Warning);
         QVERIFY(!progressShown);
         QVERIFY(!QFile::exists(QString::fromStdString(out)));
-        QVERIFY(!main->OutputCurrent);
+        QVERIFY(!m->OutputCurrent);
         QVERIFY(main->isEnabled());
     }
 
@@ -222,21 +261,41 @@ class MainRunTest : public QObject {
         QFETCH(bool, confirm);
         Prepare(41);
         msgs->Answer(confirm ? MsgResult::Yes : MsgResult::No);
-        QTimer::singleShot(0, [&] { t->app.FmProgress->BtnCancel->click(); });
+        WhenStarted(t->app.Runs->Job(), [&] { t->app.FmProgress->BtnCancel->click(); });
         main->BtnRun->click();
         QCOMPARE(msgs->MessageTexts(),
                  std::vector<std::string>{"Are you sure you want to abort this run?"});
         QCOMPARE(msgs->shown.back().buttons, MsgButtons::YesNo);
         QCOMPARE(msgs->shown.back().kind, MsgKind::Confirmation);
         if (confirm) {
-            // Asked during the first step: the rows at 1 and 2, nothing more.
-            QCOMPARE(DataRows(out), std::size_t{2});
-            QCOMPARE(main->PresentBox->text(), QStringLiteral("2"));
+            // Confirmed before the first step: the row of the start, nothing more.
+            QCOMPARE(DataRows(out), std::size_t{1});
+            QCOMPARE(main->PresentBox->text(), QStringLiteral("1"));
         } else {
             QCOMPARE(DataRows(out), std::size_t{41});
         }
-        QVERIFY(!t->app.FmProgress->CancelRequested());
-        QVERIFY(main->OutputCurrent);
+        QVERIFY(!t->app.Runs->Running());
+        QVERIFY(m->OutputCurrent);
+    }
+
+    // A cancel confirmed while the worker runs ends the run after the step in progress: every
+    // step that was begun has its row, and the present time is the last row's.
+    void cancelWhileTheRunGoesOn() {
+        constexpr int kDays = 20000;  // far more than the steps done before the cancel arrives
+        Prepare(kDays, kDays);
+        msgs->Answer(MsgResult::Yes);
+        LongJob& job = t->app.Runs->Job();
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(&job, &LongJob::progressChanged, this, [&, once](int) {
+            disconnect(*once);
+            t->app.FmProgress->BtnCancel->click();
+        });
+        main->BtnRun->click();
+        const std::size_t rows = DataRows(out);
+        QVERIFY2(rows > 1 && rows < std::size_t{kDays}, std::to_string(rows).c_str());
+        QCOMPARE(main->PresentBox->text(), QString::number(rows));
+        QCOMPARE(msgs->MessageTexts(),
+                 std::vector<std::string>{"Are you sure you want to abort this run?"});
     }
 
     void outputDisplayAroundARun() {
@@ -250,7 +309,7 @@ class MainRunTest : public QObject {
         main->MIAutoChart->trigger();
         QVERIFY(display->showAfterRun);
         bool displayDisabled = false;
-        QTimer::singleShot(0, [&] { displayDisabled = !display->window.isEnabled(); });
+        WhenStarted(t->app.Runs->Job(), [&] { displayDisabled = !display->window.isEnabled(); });
         main->BtnRun->click();
         QVERIFY(displayDisabled);
         QVERIFY(display->needsReload);
@@ -267,7 +326,7 @@ class MainRunTest : public QObject {
         // A confirmed cancel means no chart afterwards.
         display->opened = 0;
         msgs->Answer(MsgResult::Yes);
-        QTimer::singleShot(0, [&] { t->app.FmProgress->BtnCancel->click(); });
+        WhenStarted(t->app.Runs->Job(), [&] { t->app.FmProgress->BtnCancel->click(); });
         main->BtnRun->click();
         QVERIFY(!display->showAfterRun);
         QCOMPARE(display->opened, 0);
@@ -294,7 +353,7 @@ class MainRunTest : public QObject {
         QVERIFY(msgs->shown.back().dialog.fileMustExist);
         QCOMPARE(display->fileName, name);
         QVERIFY(display->needsReload);
-        QVERIFY(main->OutputCurrent);
+        QVERIFY(m->OutputCurrent);
         QVERIFY(main->MIChart->isEnabled());
     }
 };

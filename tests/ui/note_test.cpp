@@ -80,13 +80,13 @@ class NoteTest : public QObject {
     void NameDriverFile(const std::string& path) {
         main->DriverBox->setText(QString::fromStdString(path));
         main->ChooseDriver(main->DriverBox);
-        QCOMPARE(main->DriverFileName, path);
+        QCOMPARE(m->DriverFileName, path);
     }
 
     // Opens the editor from the main window's "&Drivers..."; `act` must leave it open or
     // closed as the test expects. Returns whether the main window took the result as OK.
     bool Edit(const std::function<void()>& act) {
-        main->OutputCurrent = true;
+        m->OutputCurrent = true;
         bool shown = false;
         OnNextModal([&](QDialog* dialog) {
             shown = dialog == note;
@@ -94,7 +94,7 @@ class NoteTest : public QObject {
         });
         main->MIDriversClick();
         if (!shown) qWarning("the driver editor was not shown");
-        return !main->OutputCurrent;
+        return !m->OutputCurrent;
     }
 
     QStringList Lines() const { return note->MoDrivers->toPlainText().split(QLatin1Char('\n')); }
@@ -164,9 +164,9 @@ class NoteTest : public QObject {
         QCOMPARE(msgs->shown[0].text, std::string("Save Driver File as"));
         QCOMPARE(msgs->shown[0].dialog.initialName, path);
         QVERIFY(msgs->shown[0].dialog.confirmOverwrite);
-        QCOMPARE(main->DriverFileName, saved);
+        QCOMPARE(m->DriverFileName, saved);
         QCOMPARE(main->DriverBox->text().toStdString(), saved);
-        QVERIFY(!main->NewDriverFile);
+        QVERIFY(!m->NewDriverFile);
 
         const auto lineEnds = SplitCrlf(ReadBytes(saved));
         QCOMPARE(lineEnds.size(), std::size_t(4));
@@ -184,7 +184,7 @@ class NoteTest : public QObject {
     // A new driver file holds one row of zeros, which ends the data at once.
     void aNewDriverFileShowsOnlyTheHeader() {
         NameDriverFile(dir->File("new.drr"));
-        QVERIFY(main->NewDriverFile);
+        QVERIFY(m->NewDriverFile);
         QStringList lines;
         const bool ok = Edit([&] {
             lines = Lines();
@@ -323,7 +323,7 @@ class NoteTest : public QObject {
         QVERIFY(openAfterSave);
         QVERIFY(stillEdited);
         QVERIFY(!ok);
-        QCOMPARE(main->DriverFileName, path);
+        QCOMPARE(m->DriverFileName, path);
         QCOMPARE(ReadBytes(path), before);
         if (!cancelled) {
             QCOMPARE(msgs->shown[1].kind, MsgKind::Error);
@@ -351,7 +351,7 @@ class NoteTest : public QObject {
             note->BtnClose->click();
         });
         QCOMPARE(msgs->MessageTexts(), std::vector<std::string>{kEditsAboutToBeLost});
-        QCOMPARE(main->DriverFileName, second);
+        QCOMPARE(m->DriverFileName, second);
         QCOMPARE(caption, QStringLiteral("Driver Variables - ") + QString::fromStdString(second));
         QCOMPARE(lines.size(), 4);
         QCOMPARE(Fields(lines[3])[1], QStringLiteral("390"));

@@ -37,6 +37,7 @@ class OptionsTest : public QObject {
     std::unique_ptr<TestApp> t;
     TFmOptions* fm = nullptr;
     TMainForm* main = nullptr;
+    DesktopSession* m = nullptr;
     TRunOptions* o = nullptr;
     ScriptedMessages* msgs = nullptr;
 
@@ -54,7 +55,8 @@ class OptionsTest : public QObject {
         t = std::make_unique<TestApp>();
         fm = t->app.FmOptions.get();
         main = t->app.MainForm.get();
-        o = &t->app.session().RunOptions;
+        m = &t->app.session();
+        o = &m->RunOptions;
         msgs = t->messages;
         t->app.session().StartTime = 1;
         t->app.session().StopTime = 11;
@@ -86,14 +88,13 @@ class OptionsTest : public QObject {
     }
 
     void pageFollowsTheMenuItem() {
-        const std::pair<QAction*, QWidget*> cases[] = {
-            {main->MITimeSteps, fm->TsTimeSteps},
-            {main->MISpecialRun, fm->TsRunOptions},
-            {main->MIOutputOptions, fm->TsOutputOptions},
-            {nullptr, fm->TsOutputOptions},
+        const std::pair<OptionsPage, QWidget*> cases[] = {
+            {OptionsPage::TimeSteps, fm->TsTimeSteps},
+            {OptionsPage::RunOptions, fm->TsRunOptions},
+            {OptionsPage::OutputOptions, fm->TsOutputOptions},
         };
         for (const auto& [item, page] : cases) {
-            main->OptionsItem = item;
+            t->app.session().OptionsItem = item;
             fm->FormShow();
             QCOMPARE(fm->PageControl->currentWidget(), page);
         }
@@ -133,15 +134,15 @@ class OptionsTest : public QObject {
     // alone; the discrete step is not checked again.
     void timeStepChangeRechecksOutputStep() {
         o->OutputStep = 3;
-        main->RunReady = main->OutputCurrent = true;
+        m->RunReady = m->OutputCurrent = true;
         Enter(fm->METimeStep, "2", &TFmOptions::METimeStepExit, fm);
         QCOMPARE(o->TimeStep, 2.0);
         QCOMPARE(o->OutputStep, 2.0);
         QCOMPARE(fm->EdOutputTimeStep->text(), QStringLiteral("2"));
         QCOMPARE(msgs->MessageTexts(), std::vector<std::string>{kMultiple});
         QCOMPARE(o->DiscreteStep, 1.0);
-        QVERIFY(!main->RunReady);
-        QVERIFY(!main->OutputCurrent);
+        QVERIFY(!m->RunReady);
+        QVERIFY(!m->OutputCurrent);
         QVERIFY(main->MITimeSteps->isChecked());
 
         // Unmodified text: nothing happens.
@@ -165,7 +166,7 @@ class OptionsTest : public QObject {
         o->TimeStep = 0.5;
         o->OutputStep = 2;
         fm->UpdateFmRunOptions();
-        main->RunReady = main->OutputCurrent = true;
+        m->RunReady = m->OutputCurrent = true;
         Enter(fm->METimeStep, text, &TFmOptions::METimeStepExit, fm);
         QCOMPARE(o->TimeStep, 0.5);
         QCOMPARE(o->OutputStep, 2.0);
@@ -175,8 +176,8 @@ class OptionsTest : public QObject {
                                           "' must be greater than 0; the integrator time step "
                                           "stays 0.5. "});
         QCOMPARE(msgs->shown.back().kind, MsgKind::Warning);
-        QVERIFY(main->RunReady);
-        QVERIFY(main->OutputCurrent);
+        QVERIFY(m->RunReady);
+        QVERIFY(m->OutputCurrent);
     }
 
     void discreteStepChecks() {
@@ -280,7 +281,7 @@ class OptionsTest : public QObject {
         Enter(fm->EdRepeatDriveTime, "365", &TFmOptions::EdRepeatDriveTimeExit, fm);
         Enter(fm->EdSSCriteria, "0.1", &TFmOptions::EdSSCriteriaExit, fm);
         QVERIFY(!main->MINormalRun->isChecked() || !o->NormalRun);
-        main->OutputCurrent = main->RunReady = true;
+        m->OutputCurrent = m->RunReady = true;
         main->MINormalRunClick();
         QVERIFY(o->NormalRun);
         QVERIFY(!o->RepeatDrivers);
@@ -288,8 +289,8 @@ class OptionsTest : public QObject {
         QCOMPARE(o->RepeatDriveTime, 365);
         QCOMPARE(o->SSCriteria, 0.001);
         QVERIFY(main->MINormalRun->isChecked());
-        QVERIFY(!main->OutputCurrent);
-        QVERIFY(!main->RunReady);
+        QVERIFY(!m->OutputCurrent);
+        QVERIFY(!m->RunReady);
 
         Special();
         QVERIFY(main->MINormalRun->isChecked());  // the menu follows at the next refresh
@@ -386,7 +387,7 @@ class OptionsTest : public QObject {
 
     // In the running dialog: Enter takes a field's entry once, and does not close the dialog.
     void enterInAFieldOfTheShownDialog() {
-        main->OptionsItem = main->MIOutputOptions;
+        t->app.session().OptionsItem = OptionsPage::OutputOptions;
         bool checked = false;
         OnNextModal([&](QDialog* dialog) {
             QCOMPARE(dialog, static_cast<QDialog*>(fm));

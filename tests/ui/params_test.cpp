@@ -44,7 +44,7 @@ class ParameterEditorTest : public QObject {
         main->ChooseParamFile(main->ParamBox);
         main->DriverBox->setText(QString::fromStdString(drr));
         main->ChooseDriver(main->DriverBox);
-        QVERIFY(!main->NewParamFile && !main->NewDriverFile);
+        QVERIFY(!m->NewParamFile && !m->NewDriverFile);
         msgs->Clear();
     }
     CellGrid* Grid(int page) const { return fm->Page(page)->Grid; }
@@ -262,8 +262,8 @@ class ParameterEditorTest : public QObject {
         QFETCH(bool, newDriverFile);
         QFETCH(QStringList, messages);
         NameSite(badDay);
-        if (missingFile) main->DriverFileName = dir->File("gone.drr");
-        main->NewDriverFile = newDriverFile;
+        if (missingFile) m->DriverFileName = dir->File("gone.drr");
+        m->NewDriverFile = newDriverFile;
         m->proc[pr::Hd].value = 7.5;
         fm->show();
         QStringList shown;
@@ -345,7 +345,7 @@ class ParameterEditorTest : public QObject {
     void menuItemOpensTheEditorModally() {
         QVERIFY(main->MIParameters->isEnabled());
         for (bool ok : {false, true}) {
-            main->OutputCurrent = true;
+            m->OutputCurrent = true;
             bool modal = false;
             OnNextModal([&](QDialog* dialog) {
                 modal = dialog == fm;
@@ -353,7 +353,7 @@ class ParameterEditorTest : public QObject {
             });
             main->MIParameters->trigger();
             QVERIFY(modal);
-            QCOMPARE(main->OutputCurrent, !ok);
+            QCOMPARE(m->OutputCurrent, !ok);
         }
         QCOMPARE(msgs->MessageTexts().size(), std::size_t(2));  // no driver file, twice
     }

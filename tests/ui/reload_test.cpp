@@ -35,12 +35,12 @@ class ReloadTest : public QObject {
         main->ChooseParamFile(main->ParamBox);
         QCOMPARE(m->stat[st::Cf].value, 220.0);
         QCOMPARE(m->par[pa::mF].value, 50.0);
-        QCOMPARE(main->Residual, 1.0);
+        QCOMPARE(m->Residual, 1.0);
         m->stat[st::Cf].value = 1.0;
         m->par[pa::mF].value = 99.0;
         m->ParamsModified = true;
-        main->Residual = 5.0;
-        main->OutputCurrent = true;
+        m->Residual = 5.0;
+        m->OutputCurrent = true;
     }
 
     // "Re&load" from the main window, then `press` in the dialog.
@@ -95,8 +95,8 @@ class ReloadTest : public QObject {
         QVERIFY(m->stat[st::Cf].HoldConstant);  // values only
         QCOMPARE(std::string(m->par[pa::mF].symbol), std::string("mF"));
         QVERIFY(!m->ParamsModified);
-        QCOMPARE(main->Residual, 1.0);
-        QVERIFY(!main->OutputCurrent);
+        QCOMPARE(m->Residual, 1.0);
+        QVERIFY(!m->OutputCurrent);
     }
 
     // Edited parameters survive a reload of the states, and are still unsaved edits after it.
@@ -126,7 +126,7 @@ class ReloadTest : public QObject {
         Reload(&TDlgReload::OKBtn);
         QCOMPARE(m->stat[st::Cf].value, 1.0);
         QCOMPARE(m->par[pa::mF].value, 99.0);
-        QCOMPARE(main->Residual, 1.0);
+        QCOMPARE(m->Residual, 1.0);
         QVERIFY(msgs->shown.empty());
     }
 
@@ -136,8 +136,8 @@ class ReloadTest : public QObject {
         Reload(&TDlgReload::CancelBtn);
         QVERIFY(msgs->shown.empty());
         QCOMPARE(m->stat[st::Cf].value, 1.0);
-        QCOMPARE(main->Residual, 5.0);
-        QVERIFY(main->OutputCurrent);
+        QCOMPARE(m->Residual, 5.0);
+        QVERIFY(m->OutputCurrent);
     }
 
     // A file that cannot be read whole changes nothing: not the values before the bad line,
@@ -174,9 +174,9 @@ class ReloadTest : public QObject {
                  msgs->shown[0].text.c_str());
         QCOMPARE(m->stat[st::Cf].value, 1.0);
         QCOMPARE(m->par[pa::mF].value, 99.0);
-        QCOMPARE(main->Residual, 5.0);
+        QCOMPARE(m->Residual, 5.0);
         QVERIFY(m->ParamsModified);
-        QVERIFY(!main->OutputCurrent);
+        QVERIFY(!m->OutputCurrent);
     }
 
     void reloadWithoutAParameterFileWarns() {

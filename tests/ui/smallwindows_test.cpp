@@ -1,18 +1,27 @@
 // The small windows and the plumbing every window relies on: the about box, the error window,
 // the progress window, the global error handler and the file dialogs' filters.
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QtTest>
+#include <chrono>
+#include <thread>
 
+#include "model/catalogue.h"
 #include "model/exceptions.h"
 #include "support/ui_fixture.h"
 #include "ui/aboutbox.h"
 #include "ui/filedialogs.h"
+#include "ui/longjob.h"
+#include "ui/mainform.h"
 #include "ui/progressbar.h"
 #include "ui/qtmessages.h"
 #include "ui/trouble.h"
+#include "ui/userguide.h"
 
 using namespace tesmo;
 using namespace tesmo::testing;
@@ -49,6 +58,28 @@ class SmallWindowsTest : public QObject {
     void cleanup() {
         QVERIFY2(msgs->problems.empty(), Problems(*msgs).c_str());
         t.reset();
+    }
+
+    // The guide opens from the Help menu with its chapters, and its catalogue chapter is the
+    // model's catalogue: every parameter and state, under its symbol, with its units.
+    void userGuide() {
+        t->app.MainForm->MIUserGuide->trigger();
+        auto* guide = t->app.MainForm->findChild<TFmUserGuide*>();
+        QVERIFY(guide && guide->isVisible());
+        const QString text = guide->Text->toPlainText();
+        QVERIFY(text.contains(QStringLiteral("A first site study")));
+        QVERIFY(!UserGuideMarkdown().contains(QStringLiteral("<!-- catalogue -->")));
+        const QString md = CatalogueMarkdown();
+        QVERIFY(md.contains(QStringLiteral("### Parameters (%1)").arg(kNumParameters)));
+        QVERIFY(md.contains(QStringLiteral("### States (%1)").arg(kNumStates)));
+        const ParameterEntry& last = ParameterCatalogue().back();
+        QVERIFY(
+            text.contains(QString::fromUtf8(last.symbol.data(), qsizetype(last.symbol.size()))));
+        QVERIFY(md.contains(QStringLiteral("| Cf | C: foliar | g C m-2 ground |")));
+        guide->EdFind->setText(QStringLiteral("Annual Summary"));
+        QVERIFY(guide->FindNext());
+        guide->EdFind->setText(QStringLiteral("no such words anywhere"));
+        QVERIFY(!guide->FindNext());
     }
 
     void aboutBox() {
@@ -95,16 +126,28 @@ class SmallWindowsTest : public QObject {
         QCOMPARE(progress.LblEnd->text(), QStringLiteral("365.5"));
         QCOMPARE(progress.runProgressBar->value(), 0);
         QCOMPARE(progress.runProgressBar->maximum(), 100);
-        progress.Progress(37, 120);
-        QCOMPARE(progress.runProgressBar->value(), 37);
 
+        // It follows a job: its position, and a confirmed "Cancel" stops the job.
+        LongJob job;
+        progress.Start(&job);
+        bool ended = false;
+        job.Start(
+            [](JobFeedback& feedback) {
+                feedback.Progress(37, 120);
+                while (!feedback.CancelRequested())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            [&](std::exception_ptr) { ended = true; });
+        QTRY_COMPARE(progress.runProgressBar->value(), 37);
         msgs->Answer(MsgResult::No);
         progress.BtnCancel->click();
-        QVERIFY(!progress.CancelRequested());
+        QVERIFY(!job.CancelRequested());
         msgs->Answer(MsgResult::Yes);
         progress.BtnCancel->click();
-        QVERIFY(progress.CancelRequested());
+        QVERIFY(job.CancelRequested());
+        QTRY_VERIFY(ended);
         QCOMPARE(msgs->MessageTexts().size(), std::size_t{2});
+        progress.hide();
     }
 
     // An exception that leaves an event handler is shown with its own message as an error;

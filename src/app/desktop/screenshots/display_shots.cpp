@@ -1,6 +1,8 @@
 // The output display in chart and table mode, the axis dialog and the series chooser, on four
 // years of the example site (run here into a scratch folder from examples/, so the pictures
 // show a real run; the program is started from the source folder).
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -43,8 +45,11 @@ const std::string& ExampleOutput() {
 // The display with three series of similar size plotted, not yet shown.
 TFmDisplayData& PlottedDisplay(DesktopApp& app) {
     TFmDisplayData& display = *DisplayOf(app);
+    // The example's site description gives the dates of the time axis.
+    app.session().DriverFileName = "examples/newyork.drr";
     display.OutputFileName = ExampleOutput();
     display.TableMode = false;
+    display.AnnualMode = false;
     display.resize(1100, 760);
     display.FormShow();
     for (const char* name : {"Leaf Area Index", "NPP: daily", "Temp. Soil mean daily"}) {
@@ -71,6 +76,26 @@ QWidget* Table(DesktopApp& app) {
     return &display;
 }
 
+QWidget* Annual(DesktopApp& app) {
+    TFmDisplayData& display = *DisplayOf(app);
+    display.OutputFileName = ExampleOutput();
+    display.TableMode = false;
+    display.AnnualMode = true;
+    display.resize(1100, 500);
+    display.show();
+    return &display;
+}
+
+// The list narrowed by a search, the chart as lines and points.
+QWidget* Search(DesktopApp& app) {
+    TFmDisplayData& display = PlottedDisplay(app);
+    display.EdSearch->setText(QStringLiteral("g C m-2 day"));
+    display.CbDrawStyle->setCurrentIndex(static_cast<int>(DrawStyle::Both));
+    display.ScaleAxis(ChartAxis::X, false, 90, 300);
+    display.show();
+    return &display;
+}
+
 QWidget* AxisDialog(DesktopApp& app) {
     PlottedDisplay(app).DefiningX = false;
     app.DlgScale->show();
@@ -88,6 +113,8 @@ QWidget* SeriesChooser(DesktopApp& app, bool x) {
 void AddDisplayShots(std::vector<Shot>& shots) {
     shots.push_back({"TFmDisplayData-Chart", Chart});
     shots.push_back({"TFmDisplayData-Table", Table});
+    shots.push_back({"TFmDisplayData-Annual", Annual});
+    shots.push_back({"TFmDisplayData-Search", Search});
     shots.push_back({"TDlgScale", AxisDialog});
     shots.push_back({"TFmSeries-X", [](DesktopApp& app) { return SeriesChooser(app, true); }});
     shots.push_back({"TFmSeries-Y", [](DesktopApp& app) { return SeriesChooser(app, false); }});

@@ -14,9 +14,10 @@ namespace {
 QWidget* MainWindow(DesktopApp& app) {
     TMainForm& main = *app.MainForm;
     // Names only: the files need not exist for the picture.
-    main.ParamFileName = "examples/newyork.par";
-    main.DriverFileName = "examples/newyork.drr";
-    main.OutFileName = "newyork.out";
+    DesktopSession& m = app.session();
+    m.ParamFileName = "examples/newyork.par";
+    m.DriverFileName = "examples/newyork.drr";
+    m.OutFileName = "newyork.out";
     main.MEStopTime->setText(QStringLiteral("3650"));
     main.MEStopTime->setModified(true);
     main.MEStopTimeExit();

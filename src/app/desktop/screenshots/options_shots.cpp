@@ -9,8 +9,8 @@ namespace tesmo {
 
 namespace {
 
-QWidget* OptionsPage(DesktopApp& app, QAction* item) {
-    app.MainForm->OptionsItem = item;
+QWidget* Page(DesktopApp& app, OptionsPage page) {
+    app.session().OptionsItem = page;
     app.FmOptions->show();  // not modal here, so the picture can be taken
     return app.FmOptions.get();
 }
@@ -19,12 +19,11 @@ QWidget* OptionsPage(DesktopApp& app, QAction* item) {
 
 void AddOptionsShots(std::vector<Shot>& shots) {
     shots.push_back({"TFmOptions-RunOptions",
-                     [](DesktopApp& app) { return OptionsPage(app, app.MainForm->MISpecialRun); }});
-    shots.push_back({"TFmOptions-OutputOptions", [](DesktopApp& app) {
-                         return OptionsPage(app, app.MainForm->MIOutputOptions);
-                     }});
+                     [](DesktopApp& app) { return Page(app, OptionsPage::RunOptions); }});
+    shots.push_back({"TFmOptions-OutputOptions",
+                     [](DesktopApp& app) { return Page(app, OptionsPage::OutputOptions); }});
     shots.push_back({"TFmOptions-TimeSteps",
-                     [](DesktopApp& app) { return OptionsPage(app, app.MainForm->MITimeSteps); }});
+                     [](DesktopApp& app) { return Page(app, OptionsPage::TimeSteps); }});
 }
 
 }  // namespace tesmo

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
@@ -7,6 +8,7 @@
 #include "ui/mainform.h"
 #include "ui/progressbar.h"
 #include "ui/trouble.h"
+#include "ui/userguide.h"
 
 namespace tesmo {
 
@@ -14,6 +16,10 @@ void AddSmallWindowShots(std::vector<Shot>& shots) {
     shots.push_back({"TFmAbout", [](DesktopApp& app) -> QWidget* {
                          app.FmAbout->show();
                          return app.FmAbout.get();
+                     }});
+    shots.push_back({"TFmUserGuide", [](DesktopApp& app) -> QWidget* {
+                         app.MainForm->MIUserGuide->trigger();
+                         return app.MainForm->findChild<TFmUserGuide*>();
                      }});
     shots.push_back({"TFmTrouble", [](DesktopApp& app) -> QWidget* {
                          TFmTrouble& trouble = *app.FmTrouble;
