@@ -146,9 +146,9 @@ void TFmDisplayData::ExportTable(const std::string& fileName) {
     WaitCursor wait;
     try {
         // The dates of the main window's run, when this is its output.
-        const TMainForm* main = app_.MainForm.get();
-        const std::optional<CivilDate> origin = main && main->OutFileName == OutputFileName
-                                                    ? OriginBesideDriverFile(main->DriverFileName)
+        const DesktopSession& session = app_.session();
+        const std::optional<CivilDate> origin = session.OutFileName == OutputFileName
+                                                    ? OriginBesideDriverFile(session.DriverFileName)
                                                     : std::nullopt;
         ExportOutputCsv(OutputFileName, fileName, origin);
     } catch (...) {

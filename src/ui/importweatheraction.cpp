@@ -59,13 +59,14 @@ void ImportWeatherAction::ShowReport(const WeatherImportReport& r) {
 void ImportWeatherAction::TakeDriverFile(const std::string& fileName) {
     if (!app_.MainForm) return;
     TMainForm& main = *app_.MainForm;
-    const bool same = main.DriverFileName == fileName;
+    DesktopSession& session = app_.session();
+    const bool same = session.DriverFileName == fileName;
     main.DriverBox->setText(QString::fromStdString(fileName));
     main.ChooseDriver(main.DriverBox);
     if (same) {
         // The name stays, the drivers changed: the output no longer shows them.
-        main.OutputCurrent = false;
-        main.UpdateMainForm();
+        session.OutputCurrent = false;
+        session.Refresh();
     }
 }
 

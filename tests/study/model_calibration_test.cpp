@@ -33,7 +33,7 @@ const Example& TheExample() {
 }
 
 RunSpec Days(double start, double stop) {
-    return RunSpec{start, stop, {}};
+    return RunSpec{start, stop, {}, {}};
 }
 
 double& Par(SiteValues& site, const char* symbol) {

@@ -66,7 +66,7 @@ class ImportWeatherTest : public QObject {
         QVERIFY(ReadBytes(drr) == ReadBytes(kSource + "/examples/newyork.drr"));
         QVERIFY(ReadBytes(dir.File("ny.site.json")) ==
                 ReadBytes(kSource + "/examples/newyork.site.json"));
-        QCOMPARE(t.app.MainForm->DriverFileName, drr);
+        QCOMPARE(t.app.session().DriverFileName, drr);
         QCOMPARE(t.app.MainForm->DriverBox->text().toStdString(), drr);
         const auto texts = t.messages->MessageTexts();
         QCOMPARE(texts.size(), std::size_t(1));
@@ -110,7 +110,7 @@ class ImportWeatherTest : public QObject {
         QVERIFY2(Contains(texts[5], "Imported 6 days (2012-12-28 to 2013-01-02)"),
                  texts[5].c_str());
         QVERIFY(Contains(texts[5], "31 December of 2012 is a copy of 30 December"));
-        QCOMPARE(t.app.MainForm->DriverFileName, drr);
+        QCOMPARE(t.app.session().DriverFileName, drr);
         QCOMPARE(SplitCrlf(ReadBytes(drr)).size(), std::size_t(2 + 6));
     }
 };

@@ -29,8 +29,8 @@ class TableExportTest : public QObject {
         WriteOutputFile(
             out, {{1, {{StateColumn(st::Cf), 1234.567890123}}}, {2, {{StateColumn(st::Cf), 20}}}});
         d.OutputFileName = out;
-        t.app.MainForm->OutFileName = out;
-        t.app.MainForm->DriverFileName = dir.File("two.drr");
+        t.app.session().OutFileName = out;
+        t.app.session().DriverFileName = dir.File("two.drr");
         WriteBytes(dir.File("two.site.json"), "{\"origin\": \"2012-12-31\"}");
         const std::string csv = dir.File("two.csv");
         t.messages->AnswerFile(csv);
