@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "run_binding.h"
 #include "site_core.h"
+#include "spinup_binding.h"
 
 PYBIND11_MODULE(_tesmo, m) {
     m.doc() = "The core of the Tesmo forest model; use the package `tesmo`.";
@@ -12,4 +13,5 @@ PYBIND11_MODULE(_tesmo, m) {
     tesmo::python::RegisterCatalogue(m);
     tesmo::python::RegisterSite(m);
     tesmo::python::RegisterRuns(m);
+    tesmo::python::RegisterSpinup(m);
 }

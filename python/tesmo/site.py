@@ -368,17 +368,56 @@ class Site:
 
     run.__doc__ += runs.OPTIONS_DOC
 
-    def spinup(self, *args, **kwargs):
-        """Not available yet: the model's own spin-up (cycling the drivers until the slow
-        pools stop drifting) is still being built. Until it is, a run with
-        ``repeat_drivers_every=..., steady_percent=..., steady_every=..., end_only=True``
-        and ``tesmo.end_states`` of its result do the brute-force form."""
-        raise NotImplementedError("Site.spinup is not available in this version of tesmo; "
-                                  "see help(tesmo.Site.spinup) for what to use meanwhile")
+    def spinup(self, pools=None, *, max_years=3000, cycle_days=None, accelerate=False):
+        """Spin the site up: run its driver record again and again, each cycle from the end
+        states of the one before, until every watched pool drifts less than its tolerance in
+        two cycles in a row (as ``tesmo-cli spinup``).
+
+        pools: None for total plant and soil carbon and nitrogen (CTP, CTS, NTS, NTP) at 0.5 g C
+        and 0.05 g N m-2 yr-1; or a list of symbols (states or named processes, default
+        tolerances by element) or a dict symbol -> tolerance (None: the default).
+        max_years: no cycle starts that would end beyond it. cycle_days: cycle the first N days
+        of the record instead of all of it. accelerate: set the humus pools to their cycle
+        equilibrium every 5 cycles, at most 10 times.
+
+        Returns ``(spun, report)``: a new Site whose initial states are the end states of the
+        last completed cycle, and a DataFrame with one row per cycle (years simulated, each
+        pool's value and drift per year, whether all were settled, whether the humus was set),
+        with ``report.attrs`` holding ``end`` ("converged", "year_limit", "cancelled"), the
+        pools' tolerances and drift units. Ctrl-C ends the spin-up after the cycle in progress
+        and raises KeyboardInterrupt. A failed run raises ModelError."""
+        if pools is not None and not isinstance(pools, dict):
+            pools = {symbol: None for symbol in pools}
+        chosen = None if pools is None else [(str(k), v) for k, v in pools.items()]
+        core, report = _tesmo.spinup(self._core, chosen, float(max_years),
+                                     float(cycle_days or 0), bool(accelerate))
+        symbols = report["pools"]
+        rows = []
+        for c in report["cycles"]:
+            row = {"cycle": c["cycle"], "years": c["years"]}
+            row.update({s: v for s, v in zip(symbols, c["values"])})
+            row.update({f"{s}_drift": d for s, d in zip(symbols, c["drifts"])})
+            row["settled"] = c["settled"]
+            row["humus_set"] = c["humus_set"]
+            rows.append(row)
+        columns = (["cycle", "years"] + list(symbols) + [f"{s}_drift" for s in symbols]
+                   + ["settled", "humus_set"])
+        frame = pd.DataFrame(rows, columns=columns).set_index("cycle")
+        frame.attrs.update({
+            "end": report["end"],
+            "converged": report["end"] == "converged",
+            "years": report["years"],
+            "seconds": report["seconds"],
+            "tolerances": dict(zip(symbols, report["tolerances"])),
+            "drift_units": dict(zip(symbols, report["drift_units"])),
+            "initial_values": dict(zip(symbols, report["initial_values"])),
+        })
+        return Site(core, self._origin), frame
 
     def calibrate(self, *args, **kwargs):
-        """Not available yet: the model's own calibration (objective, optimiser, posterior)
-        is still being built. ``examples/python/calibrate_emcee.py`` shows a Bayesian
-        calibration with emcee over ``Site.run``."""
+        """Not available yet from Python: ``tesmo-cli calibrate`` fits a site to observation
+        files with the model's own calibration (objective, optimiser, posterior), and
+        ``examples/python/calibrate_emcee.py`` shows a Bayesian calibration with emcee over
+        ``Site.run``."""
         raise NotImplementedError("Site.calibrate is not available in this version of tesmo; "
                                   "see help(tesmo.Site.calibrate) for what to use meanwhile")

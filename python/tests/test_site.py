@@ -121,7 +121,33 @@ def test_site_pickles_with_its_drivers(example):
                                   example.run(1, 100, outputs=["NEP"]))
 
 
-@pytest.mark.parametrize("method", ["spinup", "calibrate"])
-def test_methods_still_to_come_say_so(example, method):
-    with pytest.raises(NotImplementedError, match=f"Site.{method} is not available"):
-        getattr(example, method)()
+def test_calibrate_still_to_come_says_so(example):
+    with pytest.raises(NotImplementedError, match="Site.calibrate is not available"):
+        example.calibrate()
+
+
+def test_spinup_converges_and_hands_back_the_last_cycle_end_states(example):
+    before = example.states["Ch"]
+    spun, report = example.spinup(max_years=40)
+    assert report.attrs["end"] == "converged" and report.attrs["converged"]
+    assert len(report) >= 2 and report["settled"].iloc[-2:].all()
+    # A run from the spun-up site starts where the last cycle ended.
+    first = spun.run(1, 2, outputs=["CTS", "NTP"]).iloc[0]
+    assert first["CTS"] == pytest.approx(report["CTS"].iloc[-1], rel=1e-12)
+    assert first["NTP"] == pytest.approx(report["NTP"].iloc[-1], rel=1e-12)
+    assert spun.parameters["mF"] == example.parameters["mF"]
+    assert example.states["Ch"] == before  # the site itself is left as it was
+
+
+@pytest.mark.parametrize("pools, max_years, match", [
+    ({"CTS": 1e-12}, 3, "year_limit"),
+    (["NoSuchPool"], 40, None),
+])
+def test_spinup_year_limit_and_unknown_pool(example, pools, max_years, match):
+    if match is None:
+        with pytest.raises(tesmo.Error, match="NoSuchPool"):
+            example.spinup(pools, cycle_days=365, max_years=max_years)
+        return
+    _, report = example.spinup(pools, cycle_days=365, max_years=max_years)
+    assert report.attrs["end"] == match and len(report) == 3
+    assert list(report.attrs["tolerances"]) == ["CTS"]

@@ -38,6 +38,10 @@ struct SpinupAcceleration {
     int settings = 0;
 };
 
+// The acceleration that `tesmo-cli spinup --accelerate` and Python's `Site.spinup` use: the
+// humus set every 5 cycles, at most 10 times (measured on the example site, README "Spin-up").
+inline constexpr SpinupAcceleration kStandardAcceleration{true, 5, 10};
+
 struct SpinupOptions {
     std::vector<SpinupPool> pools = DefaultSpinupPools();
     double cycleDays = 0;    // 0: the whole record, from its first row's day to its last

@@ -25,15 +25,6 @@
 
 namespace tesmo::cli {
 
-namespace {
-
-// The accelerated spin-up's schedule (see the README's spin-up section for the figures it was
-// chosen on).
-constexpr int kCyclesBeforeSetting = 5;
-constexpr int kSettings = 10;
-
-}  // namespace
-
 CLI::App* AddSpinupCommand(CLI::App& app, SpinupArgs& a) {
     CLI::App* cmd = app.add_subcommand(
         "spinup",
@@ -210,9 +201,7 @@ SpinupOptions SpinupOptionsOf(const SpinupArgs& a) {
         }
     }
     if (a.accelerate) {
-        o.acceleration.on = true;
-        o.acceleration.cyclesBefore = kCyclesBeforeSetting;
-        o.acceleration.settings = kSettings;
+        o.acceleration = kStandardAcceleration;
     }
     return o;
 }
