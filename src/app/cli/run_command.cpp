@@ -9,6 +9,7 @@
 #include "arg_numbers.h"
 #include "console_messages.h"
 #include "exit_codes.h"
+#include "failure_text.h"
 #include "fileio/driverseries.h"
 #include "fileio/numtext.h"
 #include "fileio/outputfile.h"
@@ -183,16 +184,6 @@ CLI::App* AddRunCommand(CLI::App& app, RunArgs& a) {
 }
 
 namespace {
-
-std::string FailureText(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown error";
-    }
-}
 
 double StepArg(const RunSpec& spec, const std::string& option, const std::string& text,
                void (*check)(const RunSpec&, double&)) {

@@ -10,6 +10,7 @@
 
 #include "arg_numbers.h"
 #include "exit_codes.h"
+#include "failure_text.h"
 #include "fileio/driverseries.h"
 #include "fileio/numtext.h"
 #include "fileio/paramfile.h"
@@ -91,16 +92,6 @@ CLI::App* AddSpinupCommand(CLI::App& app, SpinupArgs& a) {
 }
 
 namespace {
-
-std::string FailureText(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown error";
-    }
-}
 
 void ApplyTolerances(const std::vector<std::string>& given, std::vector<SpinupPool>& pools) {
     // Every pool first, then each element, then single pools, whatever the order typed.
