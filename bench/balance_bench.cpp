@@ -34,7 +34,7 @@ constexpr double kYears = 10;
 void BM_ExampleRun(benchmark::State& state) {
     const tesmo::SiteValues site = tesmo::ReadSiteValues(kExamples + "newyork.par");
     const auto drivers = tesmo::ReadDriverSeries(kExamples + "newyork.drr");
-    tesmo::RunSpec spec;
+    tesmo::RunSettings spec;
     spec.StartTime = 1;
     spec.StopTime = 1 + 365 * kYears;
     spec.RunOptions.NormalRun = false;

@@ -41,7 +41,8 @@ const Twin& TheTwin() {
         t.truth = tesmo::ReadSiteValues(TESMO_SOURCE_DIR "/examples/newyork.par");
         t.drivers = tesmo::ReadDriverSeries(TESMO_SOURCE_DIR "/examples/newyork.drr");
         tesmo::MemorySink sink({"NEP", "ET"});
-        tesmo::RunModel(t.truth, tesmo::RunSpec{1, 1461, {}, {}}, *t.drivers, sink).ThrowIfFailed();
+        tesmo::RunModel(t.truth, tesmo::RunSettings{1, 1461, {}, {}}, *t.drivers, sink)
+            .ThrowIfFailed();
         const tesmo::OutputSeries& rows = sink.Series();
         t.observations.file = "twin.csv";
         for (std::size_t r = 1; r < rows.times.size(); ++r) {
@@ -69,7 +70,7 @@ void BM_CalibrateExample(benchmark::State& state) {
     tesmo::StreamSettings settings;
     settings.sigma = tesmo::SigmaSource::Estimated;
     const tesmo::CalibrationProblem problem(
-        start, tesmo::RunSpec{1, 1461, {}, {}}, twin.drivers,
+        start, tesmo::RunSettings{1, 1461, {}, {}}, twin.drivers,
         tesmo::ParameterSpace(std::move(free)),
         tesmo::MakeStreams(
             {twin.observations}, {}, [&](const std::string&) { return settings; }, std::nullopt));

@@ -239,8 +239,8 @@ double PeakResidentMB() {
 }
 
 // The example site's run: 100 years, drivers repeated every 1461 days.
-tesmo::RunSpec ExampleRun(bool endOnly) {
-    tesmo::RunSpec spec;
+tesmo::RunSettings ExampleRun(bool endOnly) {
+    tesmo::RunSettings spec;
     spec.StartTime = 1;
     spec.StopTime = 1 + 365.25 * kYears;
     spec.RunOptions.NormalRun = false;
@@ -251,7 +251,7 @@ tesmo::RunSpec ExampleRun(bool endOnly) {
 }
 
 // One run, as tesmo-cli does it: the drivers read, the rows into the output file.
-tesmo::RunResult RunOnce(const tesmo::SiteValues& site, const tesmo::RunSpec& spec,
+tesmo::RunResult RunOnce(const tesmo::SiteValues& site, const tesmo::RunSettings& spec,
                          const std::string& output) {
     const auto drivers = tesmo::ReadDriverSeries(kExamples + "/newyork.drr");
     tesmo::OutputFileSink sink(output, false);
@@ -275,7 +275,7 @@ void BM_ExampleSite100Years(benchmark::State& state) {
     bool inCpuTime = false;
     for (auto _ : state) {
         state.PauseTiming();
-        const tesmo::RunSpec spec = ExampleRun(endOnly);
+        const tesmo::RunSettings spec = ExampleRun(endOnly);
         std::filesystem::remove(output);
         gDerivsCalls = 0;
         ResetPeakResident();

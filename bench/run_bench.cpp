@@ -61,7 +61,7 @@ void BM_RunOneYear(benchmark::State& state) {
     tesmo::SiteValues site;
     tesmo::testing::FillRealisticStates(site.stat);
     tesmo::testing::FillRealisticParameters(site.par);
-    tesmo::RunSpec spec;
+    tesmo::RunSettings spec;
     spec.StartTime = 1;
     spec.StopTime = 1 + kDays;
     spec.RunOptions.OutputEndOnly = endOnly;
@@ -83,7 +83,7 @@ BENCHMARK(BM_RunOneYear)->Arg(0)->ArgName("endOnly")->Unit(benchmark::kMilliseco
 BENCHMARK(BM_RunOneYear)->Arg(1)->ArgName("endOnly")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Wall seconds of `count` end-only runs of the example site started at once, one per thread.
-double RunsAtOnce(int count, const tesmo::SiteValues& site, const tesmo::RunSpec& spec,
+double RunsAtOnce(int count, const tesmo::SiteValues& site, const tesmo::RunSettings& spec,
                   const tesmo::DriverSeries& drivers) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
@@ -103,7 +103,7 @@ double RunsAtOnce(int count, const tesmo::SiteValues& site, const tesmo::RunSpec
 void BM_ExampleOneRunAndTwoOnThreads(benchmark::State& state) {
     const tesmo::SiteValues site = tesmo::ReadSiteValues(kExamples + "/newyork.par");
     const auto drivers = tesmo::ReadDriverSeries(kExamples + "/newyork.drr");
-    tesmo::RunSpec spec;
+    tesmo::RunSettings spec;
     spec.StartTime = 1;
     spec.StopTime = 1 + 365 * 20;
     spec.RunOptions.NormalRun = false;

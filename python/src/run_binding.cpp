@@ -52,7 +52,7 @@ std::vector<int> ResolveColumns(const std::optional<std::vector<std::string>>& o
 }
 
 // Enough rows for a run that goes to its stop time; a run may grow the block beyond it.
-std::size_t ExpectedRows(const RunSpec& spec) {
+std::size_t ExpectedRows(const RunSettings& spec) {
     const TRunOptions& o = spec.RunOptions;
     if (o.OutputEndOnly) return 1;
     const double rows = std::floor((spec.StopTime - spec.StartTime) / o.OutputStep) + 2;
@@ -110,7 +110,7 @@ py::dict Outcome(const RunResult& r, ColumnSink& sink, const std::vector<std::st
 }
 
 struct RunRequest {
-    RunSpec spec;
+    RunSettings spec;
     statearray marks = TheCatalogue().stat;
     std::vector<int> columns;
 };
@@ -118,7 +118,7 @@ struct RunRequest {
 RunRequest MakeRequest(const RunOptionTexts& options,
                        const std::optional<std::vector<std::string>>& outputs) {
     RunRequest q;
-    q.spec = MakeRunSpec(options, q.marks);
+    q.spec = MakeRunSettings(options, q.marks);
     q.columns = ResolveColumns(outputs);
     return q;
 }
@@ -239,7 +239,7 @@ py::list RunEnsemble(const SiteCore& site, const std::vector<std::string>& symbo
 // The benchmark measures a Python call against it.
 long RunInMemory(const SiteCore& site, double start, double stop) {
     const py::gil_scoped_release release;
-    RunSpec spec;
+    RunSettings spec;
     spec.StartTime = start;
     spec.StopTime = stop;
     MemorySink sink;
@@ -262,7 +262,7 @@ void RegisterRuns(py::module_& m) {
         "check_options",
         [](const RunOptionTexts& options) {
             statearray marks = TheCatalogue().stat;
-            const RunSpec spec = MakeRunSpec(options, marks);
+            const RunSettings spec = MakeRunSettings(options, marks);
             return py::make_tuple(spec.StartTime, spec.StopTime);
         },
         py::arg("options"), "Checks run options as a run would; returns the start and stop.");

@@ -72,7 +72,7 @@ std::string KeywordMessage(const std::string& text) {
     return out;
 }
 
-RunSpec MakeRunSpec(const RunOptionTexts& options, statearray& marks) {
+RunSettings MakeRunSettings(const RunOptionTexts& options, statearray& marks) {
     cli::RunArgs args;
     for (const auto& [name, value] : options.values) {
         const Keyword* found = nullptr;
@@ -85,7 +85,7 @@ RunSpec MakeRunSpec(const RunOptionTexts& options, statearray& marks) {
     args.useRunTime = options.useRunTime;
     args.hold = options.hold;
     args.reset = options.reset;
-    RunSpec spec;
+    RunSettings spec;
     try {
         cli::ApplyRunArgs(args, spec, marks);
     } catch (const cli::UsageError& e) {

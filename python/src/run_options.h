@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/types.h"
-#include "run/runspec.h"
+#include "run/runsettings.h"
 
 namespace tesmo::python {
 
@@ -23,9 +23,9 @@ struct RunOptionTexts {
     std::vector<std::string> reset;
 };
 
-// The run specification, and the hold and reset marks on `marks` (left as they are
+// The run settings, and the hold and reset marks on `marks` (left as they are
 // otherwise). Throws OptionError for a value the run cannot use or an unknown keyword.
-RunSpec MakeRunSpec(const RunOptionTexts& options, statearray& marks);
+RunSettings MakeRunSettings(const RunOptionTexts& options, statearray& marks);
 
 // A message of the command line with its options' names replaced by the keywords.
 std::string KeywordMessage(const std::string& text);

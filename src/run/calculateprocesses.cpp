@@ -6,7 +6,7 @@
 
 namespace tesmo {
 
-void CalculateProcesses(const DriverSeries& drivers, const RunSpec& spec, double time,
+void CalculateProcesses(const DriverSeries& drivers, const RunSettings& spec, double time,
                         const ParameterTable& par, statearray& stat, DriverTable& drive,
                         ProcessTable& proc) {
     const StandardFloatingPoint environment;

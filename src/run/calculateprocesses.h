@@ -4,7 +4,7 @@
 
 #include "fileio/driverseries.h"
 #include "model/types.h"
-#include "run/runspec.h"
+#include "run/runsettings.h"
 
 namespace tesmo {
 
@@ -13,7 +13,7 @@ namespace tesmo {
 // yearly reset when `time` is the run's start time. Like every evaluation it stores the reset
 // and the clamp of negative pools in `stat`. spec.StopTime bounds the driver search as in a run.
 // Sets the floating-point environment of a run for the call.
-void CalculateProcesses(const DriverSeries& drivers, const RunSpec& spec, double time,
+void CalculateProcesses(const DriverSeries& drivers, const RunSettings& spec, double time,
                         const ParameterTable& par, statearray& stat, DriverTable& drive,
                         ProcessTable& proc);
 

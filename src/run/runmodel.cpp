@@ -31,7 +31,7 @@ double Frac(double x) {
 
 class SimulationRun {
   public:
-    SimulationRun(const SiteValues& site, const RunSpec& spec, const DriverSeries& drivers,
+    SimulationRun(const SiteValues& site, const RunSettings& spec, const DriverSeries& drivers,
                   OutputSink& sink, RunFeedback* feedback, RunResult& result, MassBalance* balance,
                   StepHook* hook)
         : site_(site),
@@ -404,13 +404,14 @@ int RunProgressPercent(double start, double stop, double reached) {
     return static_cast<int>(percent);
 }
 
-RunResult RunModel(const SiteValues& site, const RunSpec& spec, const DriverSeries& drivers,
+RunResult RunModel(const SiteValues& site, const RunSettings& spec, const DriverSeries& drivers,
                    OutputSink& sink, RunFeedback* feedback) {
     return RunModelWithHook(site, spec, drivers, sink, feedback, nullptr);
 }
 
-RunResult RunModelWithHook(const SiteValues& site, const RunSpec& spec, const DriverSeries& drivers,
-                           OutputSink& sink, RunFeedback* feedback, StepHook* hook) {
+RunResult RunModelWithHook(const SiteValues& site, const RunSettings& spec,
+                           const DriverSeries& drivers, OutputSink& sink, RunFeedback* feedback,
+                           StepHook* hook) {
     const StandardFloatingPoint environment;
     RunResult result;
     result.states = site.stat;

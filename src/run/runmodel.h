@@ -1,7 +1,7 @@
-// The one function that runs the model: a site's values, a run specification and a driver
+// The one function that runs the model: a site's values, the run settings and a driver
 // series in; output rows into a sink; the end of the run out. It changes nothing it is given
 // but the sink and the feedback, so any number of runs may go on at once on any threads, each
-// with its own sink and feedback, sharing site values, specifications and driver series.
+// with its own sink and feedback, sharing site values, settings and driver series.
 //
 // A run goes from StartTime to StopTime in steps of RunOptions.TimeStep: each step integrates
 // the states over the step with the drivers of its start, computes the processes at its end
@@ -20,7 +20,7 @@
 #include "model/types.h"
 #include "run/balance.h"
 #include "run/feedback.h"
-#include "run/runspec.h"
+#include "run/runsettings.h"
 
 namespace tesmo {
 
@@ -73,7 +73,7 @@ struct RunResult {
 // before it kept by the sink. An empty driver series fails before the sink is begun (EInOutError
 // "Driver file has no data rows"). The run sets the floating-point environment it needs (to
 // nearest, no traps, no flush to zero) and gives the caller's back on return.
-RunResult RunModel(const SiteValues& site, const RunSpec& spec, const DriverSeries& drivers,
+RunResult RunModel(const SiteValues& site, const RunSettings& spec, const DriverSeries& drivers,
                    OutputSink& sink, RunFeedback* feedback = nullptr);
 
 // The progress bar position after a step that ends at `reached`:

@@ -30,7 +30,7 @@ constexpr StepMessages kDiscreteMessages{
     "Discrete time step must be a multiple of integrator time step. Discrete time step changed "
     "to current integrator time step. "};
 
-void CheckStep(const RunSpec& spec, double& step, const StepMessages& text) {
+void CheckStep(const RunSettings& spec, double& step, const StepMessages& text) {
     const double timeStep = spec.RunOptions.TimeStep;
     const double runLength = spec.StopTime - spec.StartTime;
     if (step < timeStep) {
@@ -52,15 +52,15 @@ void CheckStep(const RunSpec& spec, double& step, const StepMessages& text) {
 
 }  // namespace
 
-void CheckOutputStep(const RunSpec& spec, double& step) {
+void CheckOutputStep(const RunSettings& spec, double& step) {
     CheckStep(spec, step, kOutputMessages);
 }
 
-void CheckDiscreteStep(const RunSpec& spec, double& step) {
+void CheckDiscreteStep(const RunSettings& spec, double& step) {
     CheckStep(spec, step, kDiscreteMessages);
 }
 
-void CheckOutputOffset(const RunSpec& spec, double offset) {
+void CheckOutputOffset(const RunSettings& spec, double offset) {
     if (offset > spec.StopTime)
         throw Exception("Output offset is greater than simulation length. ");
 }

@@ -3,7 +3,7 @@
 // check with a warning and the corrected value; the command line refuses the value.
 #pragma once
 
-#include "run/runspec.h"
+#include "run/runsettings.h"
 
 namespace tesmo {
 
@@ -12,10 +12,10 @@ namespace tesmo {
 //  2. step > StopTime - StartTime: step := that run length, EStepTooLarge;
 //  3. step not a whole multiple of TimeStep (within 1e-8): step := TimeStep, EStepNotMultiple.
 // TimeStep comes from spec.RunOptions. The messages end with a blank.
-void CheckOutputStep(const RunSpec& spec, double& step);
-void CheckDiscreteStep(const RunSpec& spec, double& step);
+void CheckOutputStep(const RunSettings& spec, double& step);
+void CheckDiscreteStep(const RunSettings& spec, double& step);
 
 // Raises Exception "Output offset is greater than simulation length. " when offset > StopTime.
-void CheckOutputOffset(const RunSpec& spec, double offset);
+void CheckOutputOffset(const RunSettings& spec, double offset);
 
 }  // namespace tesmo

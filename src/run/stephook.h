@@ -16,7 +16,8 @@ class StepHook {
 };
 
 // RunModel, calling `hook` after every step; nullptr makes it RunModel.
-RunResult RunModelWithHook(const SiteValues& site, const RunSpec& spec, const DriverSeries& drivers,
-                           OutputSink& sink, RunFeedback* feedback, StepHook* hook);
+RunResult RunModelWithHook(const SiteValues& site, const RunSettings& spec,
+                           const DriverSeries& drivers, OutputSink& sink, RunFeedback* feedback,
+                           StepHook* hook);
 
 }  // namespace tesmo

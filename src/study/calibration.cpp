@@ -77,7 +77,7 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 std::string NoPointsMessage(const CalibrationProblem& problem, const ObservedStream& stream,
                             const StreamFit& fit) {
     const ObservedQuantity& q = *stream.observed;
-    const RunSpec& spec = problem.Spec();
+    const RunSettings& spec = problem.Spec();
     std::string text = "Stream " + stream.name + ": ";
     if (fit.comparison.periodsShort > 0) {
         return text + "no " + AggregationName(q.Options().aggregation) +

@@ -95,7 +95,7 @@ std::vector<ObservedStream> MakeStreams(
     return streams;
 }
 
-CalibrationProblem::CalibrationProblem(SiteValues site, RunSpec spec,
+CalibrationProblem::CalibrationProblem(SiteValues site, RunSettings spec,
                                        std::shared_ptr<const DriverSeries> drivers,
                                        ParameterSpace space, std::vector<ObservedStream> streams,
                                        std::optional<ModelCalendar> calendar)

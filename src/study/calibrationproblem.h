@@ -23,7 +23,7 @@
 #include "fileio/driverseries.h"
 #include "fileio/outputsink.h"
 #include "model/sitevalues.h"
-#include "run/runspec.h"
+#include "run/runsettings.h"
 #include "sitedata/civildate.h"
 #include "sitedata/comparison.h"
 #include "sitedata/observedquantity.h"
@@ -90,14 +90,15 @@ class CalibrationProblem {
     // Refuses (EStudyError) before any run: no free parameter, a symbol that is no parameter,
     // a start value (the site's) outside its bounds, no stream, two streams of one name, no
     // driver data. `calendar` only names the points' dates.
-    CalibrationProblem(SiteValues site, RunSpec spec, std::shared_ptr<const DriverSeries> drivers,
-                       ParameterSpace space, std::vector<ObservedStream> streams,
+    CalibrationProblem(SiteValues site, RunSettings spec,
+                       std::shared_ptr<const DriverSeries> drivers, ParameterSpace space,
+                       std::vector<ObservedStream> streams,
                        std::optional<ModelCalendar> calendar = std::nullopt);
 
     const ParameterSpace& Space() const { return space_; }
     const std::vector<ObservedStream>& Streams() const { return streams_; }
     const SiteValues& Site() const { return site_; }
-    const RunSpec& Spec() const { return spec_; }
+    const RunSettings& Spec() const { return spec_; }
     const std::optional<ModelCalendar>& Calendar() const { return calendar_; }
 
     // The site's values of the free parameters, in the order of the space.
@@ -126,7 +127,7 @@ class CalibrationProblem {
     double ValueAt(const OutputSeries& rows, std::size_t stream, std::size_t row) const;
 
     SiteValues site_;
-    RunSpec spec_;
+    RunSettings spec_;
     std::shared_ptr<const DriverSeries> drivers_;
     ParameterSpace space_;
     std::vector<ObservedStream> streams_;

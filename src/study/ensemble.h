@@ -1,4 +1,4 @@
-// Ensembles of runs: one site, one run specification and one driver series shared by every
+// Ensembles of runs: one site, one set of run settings and one driver series shared by every
 // member; each member sets some parameters or initial states to its own values, runs in memory
 // and hands back the chosen outputs, aggregated by model year, over the run, or row by row.
 //
@@ -30,7 +30,7 @@
 #include "fileio/driverseries.h"
 #include "model/sitevalues.h"
 #include "run/feedback.h"
-#include "run/runspec.h"
+#include "run/runsettings.h"
 
 namespace tesmo {
 
@@ -86,7 +86,7 @@ std::vector<std::string> DefaultEnsembleOutputs();
 // What every member shares.
 struct EnsembleSetup {
     SiteValues site;
-    RunSpec spec;
+    RunSettings spec;
     std::shared_ptr<const DriverSeries> drivers;
     std::vector<MemberTarget> targets;  // the columns of the members' values
     std::vector<EnsembleOutput> outputs;

@@ -5,7 +5,7 @@
 
 namespace tesmo {
 
-static_assert(std::is_trivially_copyable_v<RunSpec>);
+static_assert(std::is_trivially_copyable_v<RunSettings>);
 
 void WireWriter::PutString(std::string_view s) {
     Put<std::uint64_t>(s.size());
@@ -81,7 +81,7 @@ EnsembleSetup DecodeSetup(std::span<const char> bytes, int& jobs) {
         setup.site.stat[i].Reset = r.Get<bool>();
     }
     setup.site.residual = r.Get<double>();
-    setup.spec = r.Get<RunSpec>();
+    setup.spec = r.Get<RunSettings>();
 
     const int n = r.Get<std::int32_t>();
     auto drivers = std::make_shared<DriverSeries>(n, r.GetString());

@@ -66,7 +66,7 @@ void CheckOptions(const SpinupOptions& o, double cycleDays, double recordDays) {
 
 // The pools' values in the site's initial states, as the run's first evaluation sees them.
 std::vector<double> InitialValues(const SiteValues& site, const DriverSeries& drivers,
-                                  const RunSpec& spec, const std::vector<SpinupPool>& pools) {
+                                  const RunSettings& spec, const std::vector<SpinupPool>& pools) {
     statearray states = site.stat;
     DriverTable drive = TheCatalogue().drive;
     ProcessTable proc = TheCatalogue().proc;
@@ -125,7 +125,7 @@ class Spinup {
                 return;
             }
             const bool measure = SetsHumusAfter(n);
-            RunSpec spec = spec_;
+            RunSettings spec = spec_;
             SoilRateSink soilRate;
             NoRows none;
             if (measure) spec.RunOptions.OutputEndOnly = false;
@@ -209,7 +209,7 @@ class Spinup {
     const SpinupOptions& o_;
     const SpinupProgressFunction& progress_;
     SpinupResult r_;
-    RunSpec spec_;
+    RunSettings spec_;
     double cycleDays_ = 0;
     double cycleYears_ = 0;
     std::vector<double> previous_;

@@ -19,8 +19,8 @@ void DesktopSession::InputsChanged() {
     Refresh();
 }
 
-RunSpec DesktopSession::Spec() const {
-    RunSpec spec;
+RunSettings DesktopSession::Spec() const {
+    RunSettings spec;
     spec.StartTime = StartTime;
     spec.StopTime = StopTime;
     spec.RunOptions = RunOptions;

@@ -14,7 +14,7 @@
 #include "model/sitevalues.h"
 #include "model/types.h"
 #include "run/runmodel.h"
-#include "run/runspec.h"
+#include "run/runsettings.h"
 
 namespace tesmo {
 
@@ -62,7 +62,7 @@ class DesktopSession {
     bool TimeStepsChanged = false;
     bool OutputOptionsChanged = false;
 
-    RunSpec Spec() const;
+    RunSettings Spec() const;
     // The parameters and states as a run takes them (the residual is the main window's).
     SiteValues Site() const;
 

@@ -35,7 +35,7 @@ bool IsUserCancel(const std::exception_ptr& failure) {
 // never touches the session.
 struct RunInputs {
     SiteValues site;
-    RunSpec spec;
+    RunSettings spec;
     std::string driverFile;
     std::string outputFile;
 };

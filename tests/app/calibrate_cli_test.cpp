@@ -44,7 +44,7 @@ class CalibrateCli : public ::testing::Test {
         truth = ReadSiteValues(kExamples + "/newyork.par");
         const auto drivers = ReadDriverSeries(kExamples + "/newyork.drr");
         MemorySink sink({"NEP", "ET"});
-        RunModel(truth, RunSpec{1, 366, {}, {}}, *drivers, sink).ThrowIfFailed();
+        RunModel(truth, RunSettings{1, 366, {}, {}}, *drivers, sink).ThrowIfFailed();
         const OutputSeries& rows = sink.Series();
         std::string csv = "time,NEP,ET\n";
         for (std::size_t r = 1; r + 1 < rows.times.size(); ++r) {

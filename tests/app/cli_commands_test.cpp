@@ -105,7 +105,7 @@ TEST_F(CliCommands, RefusesOptionValuesTheRunCannotUse) {
 TEST_F(CliCommands, OptionsBecomeTheRunOptions) {
     cli::RunArgs a;
     a.stop = "3651";
-    RunSpec m;
+    RunSettings m;
     statearray marks = TheCatalogue().stat;
     cli::ApplyRunArgs(a, m, marks);
     EXPECT_EQ(m.StartTime, 1);
@@ -135,7 +135,7 @@ TEST_F(CliCommands, OptionsBecomeTheRunOptions) {
     a.steadyPercent = "0.1";
     a.steadyEvery = "365";
     a.balanceTolerance = {"1e-6", "w=1e-4", "Nitrogen=0"};
-    RunSpec s;
+    RunSettings s;
     cli::ApplyRunArgs(a, s, marks);
     const TRunOptions& o = s.RunOptions;
     EXPECT_EQ(s.StartTime, 0);
@@ -160,7 +160,7 @@ TEST_F(CliCommands, OptionsBecomeTheRunOptions) {
     EXPECT_TRUE(marks[st::Nnh4].HoldConstant && !marks[st::Wr].HoldConstant);
 
     a.useRunTime = true;  // the initial drive time then only says where repeats return
-    RunSpec r;
+    RunSettings r;
     cli::ApplyRunArgs(a, r, marks);
     EXPECT_TRUE(r.RunOptions.UseRunTime);
     EXPECT_EQ(r.RunOptions.InitialDriveTime, 100);
@@ -408,7 +408,7 @@ TEST(JsonText, EscapesQuotesBackslashesAndControlCharacters) {
 
 TEST_F(CliCommands, ProcessesAreThoseOfTheParameterEditorsCalculation) {
     SiteValues values = ReadSiteValues(site.par);
-    RunSpec spec;
+    RunSettings spec;
     spec.StartTime = 1;
     spec.StopTime = 2;
     EquationTables m;

@@ -18,7 +18,7 @@ void RunCaseInProcess(const std::vector<std::string>& args) {
     app.parse(reversed);
 
     SiteValues site = ReadSiteValues(a.parFile);
-    RunSpec spec;
+    RunSettings spec;
     cli::ApplyRunArgs(a, spec, site.stat);
     const auto drivers = ReadDriverSeries(a.driverFile);
     OutputFileSink output(a.outFile, a.append);

@@ -238,7 +238,7 @@ TEST(BalanceRun, TellsTheFeedbackWhenABalanceBreaksAndOnlyObserves) {
                  {"check off", off, false}};
 
     const SiteValues site = ExampleSiteValues();
-    RunSpec spec = ExampleSpec({.stop = 500});
+    RunSettings spec = ExampleSpec({.stop = 500});
     statearray firstStates;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -86,8 +86,8 @@ struct ExampleRunOptions {
     std::function<void(double, statearray&)> afterStep = nullptr;
 };
 
-inline RunSpec ExampleSpec(const ExampleRunOptions& o) {
-    RunSpec spec;
+inline RunSettings ExampleSpec(const ExampleRunOptions& o) {
+    RunSettings spec;
     spec.StartTime = 1;
     spec.StopTime = o.stop;
     TRunOptions& r = spec.RunOptions;

@@ -19,7 +19,7 @@ constexpr int kRecordDays = 1461;
 class RepeatedYearsTest : public ::testing::Test {
   protected:
     OutputSeries Run(double start, double stop, int repeatEvery) {
-        RunSpec spec;
+        RunSettings spec;
         spec.StartTime = start;
         spec.StopTime = stop;
         if (repeatEvery > 0) {

@@ -150,7 +150,7 @@ class RunFixture : public ::testing::Test {
         FillRealisticParameters(site.par);
         drive = TheCatalogue().drive;
         FillRealisticDrivers(drive);
-        spec = RunSpec{};
+        spec = RunSettings{};
         spec.StartTime = 1;
         spec.StopTime = 11;
         feedback = std::make_unique<RecordingFeedback>();
@@ -183,7 +183,7 @@ class RunFixture : public ::testing::Test {
     std::string output = dir.File("site.out");
     SiteValues site;
     DriverTable drive;
-    RunSpec spec;
+    RunSettings spec;
     std::unique_ptr<RecordingFeedback> feedback;
     std::unique_ptr<RecordingSink> sink;
 };

@@ -55,7 +55,7 @@ TEST(StepChecks, CorrectTheStepAndRaiseTheMatchingError) {
          "changed to current integrator time step. "},
         {false, 2, 4, 4, Failure::None, nullptr},
     };
-    RunSpec m;
+    RunSettings m;
     m.StartTime = 1;
     m.StopTime = 11;
     for (const StepCase& c : cases) {
@@ -80,7 +80,7 @@ TEST(StepChecks, CorrectTheStepAndRaiseTheMatchingError) {
 }
 
 TEST(StepChecks, OutputOffsetMayNotPassTheStopTime) {
-    RunSpec m;
+    RunSettings m;
     m.StartTime = 1;
     m.StopTime = 11;
     EXPECT_NO_THROW(CheckOutputOffset(m, 11));

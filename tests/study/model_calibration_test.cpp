@@ -32,8 +32,8 @@ const Example& TheExample() {
     return example;
 }
 
-RunSpec Days(double start, double stop) {
-    return RunSpec{start, stop, {}, {}};
+RunSettings Days(double start, double stop) {
+    return RunSettings{start, stop, {}, {}};
 }
 
 double& Par(SiteValues& site, const char* symbol) {
@@ -43,7 +43,7 @@ double& Par(SiteValues& site, const char* symbol) {
 // Observations of `symbols` made by the model from `site` over `spec`: the row at time d + 1
 // observes day d. With `sd` > 0 each value gets Gaussian noise of that sd (from `seed`) and
 // carries the sd; with `sd` 0 the values are exact and carry none.
-ObservationSet Twin(const SiteValues& site, const RunSpec& spec,
+ObservationSet Twin(const SiteValues& site, const RunSettings& spec,
                     const std::vector<std::string>& symbols, const std::vector<double>& sd,
                     std::uint64_t seed = 1) {
     MemorySink sink(symbols);
@@ -62,7 +62,7 @@ ObservationSet Twin(const SiteValues& site, const RunSpec& spec,
     return set;
 }
 
-CalibrationProblem Problem(const SiteValues& start, const RunSpec& spec, ParameterSpace space,
+CalibrationProblem Problem(const SiteValues& start, const RunSettings& spec, ParameterSpace space,
                            const ObservationSet& obs, SigmaSource sigma = SigmaSource::FromFile) {
     StreamSettings settings;
     settings.sigma = sigma;
@@ -89,7 +89,7 @@ SiteValues MovedStart() {
 
 TEST(ModelTwin, WithoutNoiseTheKnownValuesComeBack) {
     const SiteValues& truth = TheExample().site;
-    const RunSpec spec = Days(1, 366);
+    const RunSettings spec = Days(1, 366);
     const ObservationSet obs = Twin(truth, spec, {"NEP", "ET"}, {0, 0});
     const CalibrationProblem problem =
         Problem(MovedStart(), spec, Space(), obs, SigmaSource::Estimated);
@@ -126,7 +126,7 @@ TEST(ModelTwin, WithoutNoiseTheKnownValuesComeBack) {
 
 TEST(ModelTwin, WithNoiseTheKnownValuesLieWithinTwoStandardErrors) {
     const SiteValues& truth = TheExample().site;
-    const RunSpec spec = Days(1, 366);
+    const RunSettings spec = Days(1, 366);
     // Noise of about a third of each series' day-to-day spread.
     const ObservationSet obs = Twin(truth, spec, {"NEP", "ET"}, {0.8, 0.4}, 7);
     const CalibrationProblem problem = Problem(MovedStart(), spec, Space(), obs);
@@ -165,7 +165,7 @@ class TinyCase : public ::testing::Test {
         }
     }
 
-    const RunSpec spec = Days(1, 5);
+    const RunSettings spec = Days(1, 5);
     std::vector<double> nep;
     ObservationSet obs;
 };

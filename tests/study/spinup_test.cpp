@@ -40,7 +40,7 @@ class SpinupTest : public ::testing::Test {
 
     // The states after `cycles` runs of days 1..366, each from the end of the one before.
     statearray Chain(SiteValues s, int cycles) const {
-        RunSpec spec;
+        RunSettings spec;
         spec.StartTime = 1;
         spec.StopTime = 366;
         spec.RunOptions.OutputEndOnly = true;

@@ -9,7 +9,7 @@
 #include "model/catalogue.h"
 #include "model/catalogue_index.h"
 #include "model/equations.h"
-#include "run/runspec.h"
+#include "run/runsettings.h"
 
 namespace tesmo::testing {
 
@@ -219,8 +219,8 @@ void FillRealisticSite(Tables& m) {
 }
 
 // A run from day 0 to day 365 with one-day steps.
-inline RunSpec RealisticRunSpec() {
-    RunSpec spec;
+inline RunSettings RealisticRunSettings() {
+    RunSettings spec;
     spec.StartTime = 0;
     spec.StopTime = 365;
     spec.RunOptions.TimeStep = 1;

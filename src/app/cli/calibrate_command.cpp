@@ -471,7 +471,7 @@ int ExecuteCalibrate(const CalibrateArgs& a, std::ostream& out, std::ostream& er
 
     Settings settings;
     SiteDescription siteDescription;
-    RunSpec spec;
+    RunSettings spec;
     try {
         settings = ParseSettings(a);
         siteDescription = LoadSite(a.site);

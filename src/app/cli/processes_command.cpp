@@ -82,7 +82,7 @@ void WriteText(const Calculated& m, std::ostream& out) {
 int ExecuteProcesses(const ProcessesArgs& args, std::ostream& out, std::ostream& err) {
     Calculated m;
     ConsoleMessages messages(err);
-    RunSpec spec;
+    RunSettings spec;
     try {
         spec.StartTime = ParseNumberArg("--start", args.start);
         m.CalcTime = args.time.empty() ? spec.StartTime : ParseNumberArg("--time", args.time);

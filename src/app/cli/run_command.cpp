@@ -185,8 +185,8 @@ CLI::App* AddRunCommand(CLI::App& app, RunArgs& a) {
 
 namespace {
 
-double StepArg(const RunSpec& spec, const std::string& option, const std::string& text,
-               void (*check)(const RunSpec&, double&)) {
+double StepArg(const RunSettings& spec, const std::string& option, const std::string& text,
+               void (*check)(const RunSettings&, double&)) {
     double step = ParseNumberArg(option, text);
     try {
         check(spec, step);
@@ -290,7 +290,7 @@ TableInfo RunTableInfo(const RunArgs& a) {
 
 }  // namespace
 
-void ApplyRunArgs(const RunArgs& a, RunSpec& spec, statearray& stat) {
+void ApplyRunArgs(const RunArgs& a, RunSettings& spec, statearray& stat) {
     spec.StartTime = ParseNumberArg("--start", a.start);
     spec.StopTime = ParseNumberArg("--stop", a.stop);
     if (!(spec.StopTime > spec.StartTime)) {
@@ -354,7 +354,7 @@ int ReportBalance(const std::optional<BalanceReport>& balance, bool quiet, bool 
 
 int ExecuteRun(const RunArgs& a, std::ostream&, std::ostream& err, bool errIsTerminal) {
     ConsoleMessages messages(err);
-    RunSpec spec;
+    RunSettings spec;
     statearray marks = TheCatalogue().stat;
     try {
         ApplyRunArgs(a, spec, marks);

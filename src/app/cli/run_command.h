@@ -9,7 +9,7 @@
 
 #include "model/types.h"
 #include "run/balance.h"
-#include "run/runspec.h"
+#include "run/runsettings.h"
 #include "site_args.h"
 
 namespace CLI {
@@ -47,10 +47,10 @@ struct RunArgs {
 
 CLI::App* AddRunCommand(CLI::App& app, RunArgs& args);
 
-// The run specification of the options, and the hold and reset marks put on the states of
+// The run settings of the options, and the hold and reset marks put on the states of
 // `stat`, refusing (UsageError) every value the run cannot use, with the step checks' own
 // messages. Leaves the values of the table alone.
-void ApplyRunArgs(const RunArgs& args, RunSpec& spec, statearray& stat);
+void ApplyRunArgs(const RunArgs& args, RunSettings& spec, statearray& stat);
 
 // The end of a run's report on its balance: the closure lines (unless `quiet`) and, with
 // `strict`, the error of a balance beyond its tolerance. The warning itself came from the run.

@@ -16,8 +16,8 @@ std::string FixedText(double value, int decimals) {
     return std::string(buffer, result.ptr);
 }
 
-std::string RunSummaryText(const RunSpec& spec, const RunResult& result, const std::string& outFile,
-                           double wallSeconds) {
+std::string RunSummaryText(const RunSettings& spec, const RunResult& result,
+                           const std::string& outFile, double wallSeconds) {
     const std::string& unit = TheCatalogue().ModelDef.TimeUnit;
     const double simulated = result.presentTime - spec.StartTime;
     std::string text = std::to_string(result.rowsWritten) + " rows written to " + outFile + "; " +

@@ -67,7 +67,7 @@ EnsembleSetup LoadStudySetup(const StudyRunArgs& a, Aggregate aggregate, std::os
     } catch (const EStudyError& e) {
         throw UsageError("--outputs: " + e.Message());
     }
-    RunSpec& spec = setup.spec;
+    RunSettings& spec = setup.spec;
     spec.StartTime = ParseNumberArg("--start", a.start);
 
     std::vector<ParamFileNote> notes;

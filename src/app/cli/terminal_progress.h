@@ -8,7 +8,7 @@
 #include <string>
 
 #include "run/feedback.h"
-#include "run/runspec.h"
+#include "run/runsettings.h"
 
 namespace tesmo::cli {
 
@@ -16,7 +16,7 @@ class TerminalProgress : public RunFeedback {
   public:
     // Draws the bar only when `draw` (standard error is a terminal and --quiet is off), for a
     // run of `spec`.
-    TerminalProgress(std::ostream& err, bool draw, const RunSpec& spec)
+    TerminalProgress(std::ostream& err, bool draw, const RunSettings& spec)
         : err_(err), draw_(draw), start_(spec.StartTime), stop_(spec.StopTime) {}
 
     void RunStarting() override;

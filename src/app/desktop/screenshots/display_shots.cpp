@@ -29,7 +29,7 @@ const std::string& ExampleOutput() {
         const std::string out = folder.filePath(QStringLiteral("newyork.out")).toStdString();
         try {
             const SiteValues site = ReadSiteValues("examples/newyork.par");
-            RunSpec spec;
+            RunSettings spec;
             spec.StartTime = 1;
             spec.StopTime = 1462;
             OutputFileSink sink(out, false);

@@ -6,7 +6,7 @@
 
 namespace tesmo {
 
-struct RunSpec {
+struct RunSettings {
     double StartTime = 0.0;
     double StopTime = 0.0;
     TRunOptions RunOptions;
