@@ -5,6 +5,7 @@
 
 #include "model/exceptions.h"
 #include "sitedata/sitedataerror.h"
+#include "study/studyerror.h"
 
 namespace py = pybind11;
 
@@ -31,6 +32,8 @@ const char* KindOf(const Exception& e) {
     if (dynamic_cast<const EStepError*>(&e)) return "option";
     if (IsMissingFile(e)) return "missing";
     if (IsFileError(e)) return "file";
+    // Free parameters, streams or study options that do not fit together: the caller's input.
+    if (dynamic_cast<const EStudyError*>(&e)) return "option";
     if (e.Message().starts_with("Could not find symbol")) return "symbol";
     return "error";
 }

@@ -1,6 +1,7 @@
 // tesmo._tesmo: the model's core for the Python package `tesmo`, which wraps it in pandas.
 #include <pybind11/pybind11.h>
 
+#include "calibration_binding.h"
 #include "catalogue_binding.h"
 #include "errors.h"
 #include "run_binding.h"
@@ -14,4 +15,5 @@ PYBIND11_MODULE(_tesmo, m) {
     tesmo::python::RegisterSite(m);
     tesmo::python::RegisterRuns(m);
     tesmo::python::RegisterSpinup(m);
+    tesmo::python::RegisterCalibration(m);
 }

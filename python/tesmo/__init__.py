@@ -13,6 +13,7 @@ runs a design on this machine's cores and ``tesmo.dask.ensemble`` on a Dask clus
 from __future__ import annotations
 
 from . import _tesmo
+from .calibration import Calibration
 from .catalogue import MODEL_NAME, MODEL_VERSION, TIME_UNIT, catalogue, output_symbols
 from .ensembles import ensemble
 from .errors import (Error, FileError, InputError, MissingFileError, ModelError, RunWarning,
@@ -23,7 +24,7 @@ from .site import Site
 __version__ = MODEL_VERSION
 
 __all__ = [
-    "MODEL_NAME", "MODEL_VERSION", "TIME_UNIT", "Error", "FileError", "InputError",
+    "Calibration", "MODEL_NAME", "MODEL_VERSION", "TIME_UNIT", "Error", "FileError", "InputError",
     "MissingFileError", "ModelError", "RunWarning", "Site", "UnknownSymbolError", "catalogue",
     "end_states", "ensemble", "output_symbols", "read_output",
 ]

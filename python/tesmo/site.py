@@ -12,7 +12,7 @@ import warnings
 import numpy as np
 import pandas as pd
 
-from . import _tesmo, runs
+from . import _tesmo, calibration, runs
 from .catalogue import _symbols, index_of
 from .errors import InputError, RunWarning, unknown_symbol
 
@@ -414,10 +414,60 @@ class Site:
         })
         return Site(core, self._origin), frame
 
-    def calibrate(self, *args, **kwargs):
-        """Not available yet from Python: ``tesmo-cli calibrate`` fits a site to observation
-        files with the model's own calibration (objective, optimiser, posterior), and
-        ``examples/python/calibrate_emcee.py`` shows a Bayesian calibration with emcee over
-        ``Site.run``."""
-        raise NotImplementedError("Site.calibrate is not available in this version of tesmo; "
-                                  "see help(tesmo.Site.calibrate) for what to use meanwhile")
+    def calibrate(self, observations, free, *, start=None, stop=None, fit=None, weight=None,
+                  aggregate=None, min_valid=None, sigma=None, method="bobyqa", starts=4,
+                  design="sobol", max_runs=2000, seed=1, jobs=0, uncertainty=True, mcmc=None,
+                  chains=3, burn_in=None, thin=1, format="auto", min_quality=0.8,
+                  progress=None, progress_every=0.25) -> "calibration.Calibration":
+        """Fits free parameters of the site to observations, as ``tesmo-cli calibrate`` does
+        (the same engine): minimises the Gaussian negative log-likelihood of the observed
+        streams over the parameters' bounds from several starts on threads, then estimates
+        standard errors and correlations at the optimum and, with ``mcmc``, samples the
+        posterior (DE-MCzs).
+
+        observations: a path or a DataFrame, or a list of them. A file is a FLUXNET daily CSV
+        or a CSV with a date or time column and columns named by output symbols (SYMBOL_sd
+        for standard deviations). A frame has the same shape: a date index (needs
+        ``site.origin``) or a model-day index (or a ``date`` / ``time`` column), one column
+        per output symbol (or Reco), optional SYMBOL_sd columns; NaN is missing.
+        free: a dict {symbol: (lower, upper)} (None for 50 % either way of the site's
+        value), a list of symbols (50 % either way), or the path of a free-parameter file
+        (lines ``SYMBOL LOWER UPPER``).
+        start, stop: the runs' days (default from day 1 to the day after the last observed
+        day, within the drivers). fit: the observed symbols to fit (default all).
+        weight, aggregate ("day", "month", "year"), min_valid (least share of a period's
+        days), sigma ("file" or "ml"): one value for every stream or a dict by symbol.
+        method: "bobyqa", "neldermead", "sbplx", "crs2lm" or "direct"; starts (the first at
+        the site's values, the others from a scrambled "sobol" or "lhs" design), max_runs
+        (the fit's budget over all starts), seed, jobs (threads; 0: one per processor),
+        uncertainty (False skips the standard errors). mcmc: generations per chain of a
+        posterior sample (chains, burn_in (default half), thin). format and min_quality:
+        how observation files are read.
+        progress: a callable given a dict (phase, runs, failures, phase_runs,
+        phase_planned, best, seconds) at most every ``progress_every`` seconds, on this
+        thread.
+
+        Returns a ``tesmo.Calibration``: best values, standard errors, correlation,
+        statistics of each stream before and after, objective, runs, wall time, posterior
+        and R-hat, and ``result.site``, the fitted site. Bad bounds, unknown symbols and
+        options that do not fit together raise InputError (a ValueError) before any run; a
+        bad file FileError. Ctrl-C stops the fit after the runs in progress and raises
+        KeyboardInterrupt, whose ``calibration`` holds the best values found so far."""
+        return calibration.calibrate(
+            self, observations, free, start=start, stop=stop, fit=fit, weight=weight,
+            aggregate=aggregate, min_valid=min_valid, sigma=sigma, method=method,
+            starts=starts, design=design, max_runs=max_runs, seed=seed, jobs=jobs,
+            uncertainty=uncertainty, mcmc=mcmc, chains=chains, burn_in=burn_in, thin=thin,
+            format=format, min_quality=min_quality, progress=progress,
+            progress_every=progress_every)
+
+    def with_values(self, values) -> "Site":
+        """A copy of the site with parameters (or initial states) set by symbol: a dict or
+        Series such as ``result.values`` of a calibration."""
+        site = self.copy()
+        for symbol, value in dict(values).items():
+            if symbol in site.parameters:
+                site.parameters[symbol] = value
+            else:
+                site.states[symbol] = value
+        return site

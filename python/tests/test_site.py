@@ -121,11 +121,6 @@ def test_site_pickles_with_its_drivers(example):
                                   example.run(1, 100, outputs=["NEP"]))
 
 
-def test_calibrate_still_to_come_says_so(example):
-    with pytest.raises(NotImplementedError, match="Site.calibrate is not available"):
-        example.calibrate()
-
-
 def test_spinup_converges_and_hands_back_the_last_cycle_end_states(example):
     before = example.states["Ch"]
     spun, report = example.spinup(max_years=40)

@@ -55,6 +55,20 @@ ObservationSet ReadFluxnetDaily(std::string_view text, const std::string& name,
 ObservationSet ReadObservationCsv(std::string_view text, const std::string& name,
                                   const std::optional<ModelCalendar>& calendar);
 
+// Observations held in memory (a table from a script rather than a file): the model day of
+// each row, and columns of values, each named by an output symbol (or Reco) and optionally
+// with standard deviations row for row. A NaN value is missing and skipped. The same checks as
+// the CSV reader: every column a model quantity and no quantity twice, whole days, no day
+// twice, standard deviations greater than 0 where given (NaN: not given). Failures are
+// ESiteDataError naming `name`, the column and the day.
+struct ObservedColumn {
+    std::string symbol;
+    std::vector<double> values;  // one per day
+    std::vector<double> sd;      // one per day, or empty
+};
+ObservationSet MakeObservations(const std::string& name, const std::vector<double>& days,
+                                const std::vector<ObservedColumn>& columns);
+
 // True when the header row has a TIMESTAMP column, as FLUXNET files do.
 bool LooksLikeFluxnet(std::string_view text);
 
