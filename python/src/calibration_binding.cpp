@@ -7,19 +7,18 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "errors.h"
 #include "fileio/numtext.h"
+#include "interrupt_feedback.h"
 #include "model/exceptions.h"
 #include "model/symbols.h"
 #include "site_core.h"
@@ -464,106 +463,62 @@ py::dict ProgressDict(const CalibrationProgress& p) {
     return d;
 }
 
-// A Python exception taken out of the interpreter's error state, to raise later.
-struct PendingError {
-    PyObject* type = nullptr;
-    PyObject* value = nullptr;
-    PyObject* traceback = nullptr;
-
-    explicit operator bool() const { return type != nullptr; }
-    void Fetch() {
-        PyErr_Fetch(&type, &value, &traceback);
-        PyErr_NormalizeException(&type, &value, &traceback);
-        if (traceback) PyException_SetTraceback(value, traceback);
-    }
-    py::object Value() { return py::reinterpret_borrow<py::object>(value); }
-    ~PendingError() {
-        Py_XDECREF(type);
-        Py_XDECREF(value);
-        Py_XDECREF(traceback);
-    }
-};
-
 py::dict RunCalibration(const SiteCore& site, const CalibrateRequest& q,
                         const py::object& progress) {
     const CalibrationProblem problem = MakeProblem(site, q);
     const CalibrationOptions options = MakeOptions(q);
 
-    // The fit runs on a thread of its own; this thread, the caller's, waits without the GIL
-    // and wakes a few times a second to let Python's signal handlers run (they run on the main
-    // thread only) and to call `progress`, so that a callback never runs on a fit's thread.
-    std::atomic<bool> cancel{false};
+    // The fit reports every run from the thread that ran it; `progress` is called on this
+    // thread, the caller's, from the latest report, at most every progressSeconds.
+    SignalWatch watch;
     std::mutex mutex;
-    std::condition_variable wake;
-    bool done = false;
     bool fresh = false;
     CalibrationProgress latest;
+    const auto every = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(std::clamp(q.progressSeconds, 0.01, 60.0)));
+    auto next = std::chrono::steady_clock::now() + every;
+    const auto report = [&] {
+        CalibrationProgress snapshot;
+        {
+            const std::lock_guard lock(mutex);
+            if (!fresh) return;
+            fresh = false;
+            snapshot = latest;
+        }
+        progress(ProgressDict(snapshot));
+    };
+    std::function<void()> tick;
+    if (!progress.is_none()) {
+        tick = [&] {
+            if (std::chrono::steady_clock::now() < next) return;
+            report();
+            next = std::chrono::steady_clock::now() + every;
+        };
+    }
     CalibrationResult result;
-    std::exception_ptr failure;
-    std::thread worker([&] {
-        try {
-            result = Calibrate(problem, options, &cancel, [&](const CalibrationProgress& p) {
-                const std::lock_guard lock(mutex);
-                latest = p;
-                fresh = true;
-            });
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        const std::lock_guard lock(mutex);
-        done = true;
-        wake.notify_all();
-    });
-
-    PendingError pending;
-    {
-        const py::gil_scoped_release release;
-        const auto interval =
-            std::chrono::duration<double>(std::clamp(q.progressSeconds, 0.01, 60.0));
-        const auto signalInterval = std::chrono::milliseconds(50);
-        auto nextProgress = std::chrono::steady_clock::now() + interval;
-        std::unique_lock lock(mutex);
-        while (!done) {
-            wake.wait_for(lock, signalInterval);
-            if (done) break;
-            const bool report =
-                fresh && !progress.is_none() && std::chrono::steady_clock::now() >= nextProgress;
-            const CalibrationProgress snapshot = latest;
-            if (report) fresh = false;
-            lock.unlock();
-            {
-                const py::gil_scoped_acquire gil;
-                if (!pending) {
-                    if (PyErr_CheckSignals() != 0) {
-                        pending.Fetch();
-                    } else if (report) {
-                        try {
-                            progress(ProgressDict(snapshot));
-                        } catch (py::error_already_set& e) {
-                            e.restore();
-                            pending.Fetch();
-                        }
-                    }
-                    if (pending) cancel = true;
-                }
-            }
-            if (report) nextProgress = std::chrono::steady_clock::now() + interval;
-            lock.lock();
-        }
+    try {
+        watch.RunWatched(
+            [&] {
+                result = Calibrate(problem, options, &watch.StopFlag(),
+                                   [&](const CalibrationProgress& p) {
+                                       const std::lock_guard lock(mutex);
+                                       latest = p;
+                                       fresh = true;
+                                   });
+            },
+            tick,
+            std::chrono::milliseconds(std::min<long>(
+                50, std::max<long>(10, static_cast<long>(q.progressSeconds * 1000)))));
+    } catch (...) {
+        // No result to hand back: what Python raised comes first.
+        watch.RaisePending();
+        throw;
     }
-    worker.join();
-
-    if (pending && failure) {
-        // No result to hand back with it: raise what Python raised.
-        PyErr_Restore(pending.type, pending.value, pending.traceback);
-        pending.type = pending.value = pending.traceback = nullptr;
-        throw py::error_already_set();
-    }
-    if (failure) std::rethrow_exception(failure);
-    if (!progress.is_none() && !pending) progress(ProgressDict(latest));
+    if (!progress.is_none() && !watch.Pending()) report();
     py::dict d = Outcome(problem, result);
     d["fitted"] = std::make_shared<SiteCore>(SiteCore{result.fitted, site.drivers});
-    d["interrupt"] = pending ? pending.Value() : py::object(py::none());
+    // Raised by the package once the result is made, carrying the best values so far.
+    d["interrupt"] = watch.PendingException();
     return d;
 }
 

@@ -132,10 +132,7 @@ py::dict RunSite(const SiteCore& site, const RunOptionTexts& options,
     PythonFeedback feedback(watch);
     ColumnSink sink(q.columns, ExpectedRows(q.spec));
     RunResult result;
-    {
-        const py::gil_scoped_release release;
-        result = RunModel(values, q.spec, *drivers, sink, &feedback);
-    }
+    watch.RunHere([&] { result = RunModel(values, q.spec, *drivers, sink, &feedback); });
     watch.RaisePending();
     return Outcome(result, sink, feedback.Messages());
 }
@@ -199,11 +196,10 @@ py::list RunEnsemble(const SiteCore& site, const std::vector<std::string>& symbo
     const std::shared_ptr<const DriverSeries> drivers = site.drivers;
     std::vector<Member> results(members);
     SignalWatch watch;
-    {
-        const py::gil_scoped_release release;
-        // The design's cells are read without the GIL: the array is held by the caller and by
-        // `design` until the call returns.
-        const double* values = design.data();
+    // The design's cells are read without the GIL: the array is held by the caller and by
+    // `design` until the call returns.
+    const double* values = design.data();
+    watch.RunHere([&] {
         ParallelFor(
             jobs, members,
             [&](std::size_t m, int) {
@@ -225,7 +221,7 @@ py::list RunEnsemble(const SiteCore& site, const std::vector<std::string>& symbo
                 if (failFast && out.result.Failed()) watch.RequestStop();
             },
             &watch.StopFlag());
-    }
+    });
     watch.RaisePending();
     py::list list;
     for (Member& m : results) {

@@ -59,12 +59,7 @@ py::tuple Spinup(
     SignalWatch watch;
     options.cancel = &watch.StopFlag();
     SpinupResult result;
-    {
-        const py::gil_scoped_release release;
-        result = RunSpinup(site.values, *site.drivers, options, [&](const SpinupProgress&) {
-            if (watch.Poll()) watch.RequestStop();
-        });
-    }
+    watch.RunWatched([&] { result = RunSpinup(site.values, *site.drivers, options); });
     watch.RaisePending();
     if (result.end == SpinupEnd::Failed && result.failure) std::rethrow_exception(result.failure);
 

@@ -119,3 +119,16 @@ def test_keyboard_interrupt_stops_the_fit_and_keeps_the_best_so_far(example, twi
     partial = caught.value.calibration
     assert partial.cancelled and partial.cancelled_in == "fit"
     assert partial.objective <= partial.start_objective
+
+
+def test_an_exception_in_the_progress_callback_stops_the_fit(example, twin):
+    truth, observed = twin
+    site = example.with_values({"aNf": truth["aNf"] * 1.2})
+
+    def stop_here(progress):
+        raise RuntimeError(f"stopped at {progress['runs']} runs")
+
+    with pytest.raises(RuntimeError, match="stopped at") as caught:
+        site.calibrate(observed, {"aNf": (1.0, 2.0)}, starts=2, max_runs=100000, jobs=2,
+                       progress=stop_here, progress_every=0.01)
+    assert caught.value.calibration.cancelled
