@@ -85,6 +85,8 @@ def test_file_and_frame_observations_give_the_same_fit(example, twin, tmp_path):
     ("bad column", {"aNf": (1.0, 2.0)}, {}, "'Bogus' is not an output symbol"),
     ("bad sd", {"aNf": (1.0, 2.0)}, {}, "column LAI, day 12: a standard deviation must be"),
     ("no calendar", {"aNf": (1.0, 2.0)}, {}, "dates need the site's calendar"),
+    ("day twice", {"aNf": (1.0, 2.0)}, {}, "column LAI, day 11: a second value for that day"),
+    ("half day", {"aNf": (1.0, 2.0)}, {}, "Row 2: 10.5 is not a whole model day"),
 ])
 def test_bad_inputs_are_value_errors_with_the_model_message(example, observations, free, options,
                                                            message):
@@ -94,6 +96,8 @@ def test_bad_inputs_are_value_errors_with_the_model_message(example, observation
         frame["Bogus"] = 1.0
     elif observations == "bad sd":
         frame["LAI_sd"] = [0.1, 0.1, 0.0]
+    elif observations in ("day twice", "half day"):
+        frame.index = [10, 11, 11] if observations == "day twice" else [10, 10.5, 12]
     elif observations == "no calendar":
         frame.index = pd.date_range("2012-01-10", periods=3, name="date")
         site = example.copy()
