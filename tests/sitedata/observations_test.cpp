@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "sitedata/observations.h"
 #include "sitedata/sitedataerror.h"
@@ -149,6 +151,52 @@ TEST(ObservationCsv, RefusesWhatItCannotUse) {
             EXPECT_EQ(e.Line(), c.line) << c.text;
             EXPECT_EQ(e.Field(), c.field) << c.text;
         }
+    }
+}
+
+// A table held in memory gives the points the CSV reader gives for the same table, and is
+// refused for what the reader refuses.
+TEST(ObservationsInMemory, SameAsTheCsvAndTheSameRefusals) {
+    const ObservationSet read = ReadObservationCsv(
+        "time,LAI,LAI_sd,reco\n10,5,0.5,\n11,,,2.5\n12,6,,3\n", "o.csv", std::nullopt);
+    const ObservationSet made =
+        MakeObservations("frame", {10, 11, 12},
+                         {{"LAI", {5, NAN, 6}, {0.5, NAN, NAN}}, {"reco", {NAN, 2.5, 3}, {}}});
+    const auto key = [](const ObservationSet& set) {
+        std::vector<std::tuple<double, std::string, double, bool, double>> k;
+        for (const Observation& o : set.points)
+            k.emplace_back(o.day, o.variable, o.value, std::isnan(o.sd),
+                           std::isnan(o.sd) ? 0 : o.sd);
+        std::sort(k.begin(), k.end());
+        return k;
+    };
+    EXPECT_EQ(key(made), key(read));
+    ASSERT_EQ(made.points.size(), 4u);
+
+    struct Case {
+        std::vector<double> days;
+        std::vector<ObservedColumn> columns;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{1}, {}, "No column"},
+        {{1}, {{"GPP", {5}, {}}}, "'GPP' is not an output symbol"},
+        {{1}, {{"LAI", {5}, {}}, {"lai", {5}, {}}}, "Two columns are LAI"},
+        {{1.5}, {{"LAI", {5}, {}}}, "Row 1: 1.5 is not a whole model day"},
+        {{1, 1}, {{"LAI", {5, 6}, {}}}, "column LAI, day 1: a second value"},
+        {{1}, {{"LAI", {5}, {0}}}, "a standard deviation must be greater than 0"},
+        {{1}, {{"LAI", {INFINITY}, {}}}, "not a finite number"},
+        {{1, 2}, {{"LAI", {5}, {}}}, "has 1 values for 2 days"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_THROW(
+            try { MakeObservations("frame", c.days, c.columns); } catch (const ESiteDataError& e) {
+                EXPECT_THAT(e.what(), HasSubstr(c.says));
+                EXPECT_THAT(e.what(), HasSubstr("frame"));
+                throw;
+            },
+            ESiteDataError)
+            << c.says;
     }
 }
 
