@@ -136,3 +136,17 @@ def test_an_exception_in_the_progress_callback_stops_the_fit(example, twin):
         site.calibrate(observed, {"aNf": (1.0, 2.0)}, starts=2, max_runs=100000, jobs=2,
                        progress=stop_here, progress_every=0.01)
     assert caught.value.calibration.cancelled
+
+
+def test_free_parameters_from_a_file(example, twin, tmp_path):
+    _, observed = twin
+    good = tmp_path / "free.txt"
+    good.write_text("# symbol lower upper\nmF 20 60\naNf 1 2\n")
+    result = example.calibrate(observed, good, starts=1, max_runs=5, uncertainty=False)
+    assert list(result.bounds.index) == ["mF", "aNf"]
+    assert result.bounds.loc["mF"].tolist() == [20.0, 60.0]
+    bad = tmp_path / "bad.txt"
+    bad.write_text("mF 20 60\naNf 2 x\n")
+    with pytest.raises(tesmo.FileError) as caught:
+        example.calibrate(observed, bad)
+    assert caught.value.file.endswith("bad.txt") and caught.value.line == 2
