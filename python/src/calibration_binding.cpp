@@ -465,8 +465,13 @@ py::dict ProgressDict(const CalibrationProgress& p) {
 
 py::dict RunCalibration(const SiteCore& site, const CalibrateRequest& q,
                         const py::object& progress) {
+    if (!(q.progressSeconds > 0 && q.progressSeconds <= 3600)) {
+        throw OptionError("progress_every: " + FormatGeneral(q.progressSeconds) +
+                          " must be a number of seconds greater than 0, at most 3600");
+    }
     const CalibrationProblem problem = MakeProblem(site, q);
     const CalibrationOptions options = MakeOptions(q);
+    const double seconds = std::max(q.progressSeconds, 0.01);
 
     // The fit reports every run from the thread that ran it; `progress` is called on this
     // thread, the caller's, from the latest report, at most every progressSeconds.
@@ -475,7 +480,7 @@ py::dict RunCalibration(const SiteCore& site, const CalibrateRequest& q,
     bool fresh = false;
     CalibrationProgress latest;
     const auto every = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(std::clamp(q.progressSeconds, 0.01, 60.0)));
+        std::chrono::duration<double>(seconds));
     auto next = std::chrono::steady_clock::now() + every;
     const auto report = [&] {
         CalibrationProgress snapshot;
@@ -506,9 +511,7 @@ py::dict RunCalibration(const SiteCore& site, const CalibrateRequest& q,
                                        fresh = true;
                                    });
             },
-            tick,
-            std::chrono::milliseconds(std::min<long>(
-                50, std::max<long>(10, static_cast<long>(q.progressSeconds * 1000)))));
+            tick, std::chrono::milliseconds(static_cast<long>(std::min(50.0, seconds * 1000))));
     } catch (...) {
         // No result to hand back: what Python raised comes first.
         watch.RaisePending();

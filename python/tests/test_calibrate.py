@@ -79,6 +79,7 @@ def test_file_and_frame_observations_give_the_same_fit(example, twin, tmp_path):
     (None, {"aNf": (1.8, 2.0)}, {}, "Free parameter aNf: the value .* is outside"),
     (None, ["NoSuch"], {}, "NoSuch: Unknown parameter symbol"),
     (None, {"aNf": (1.0, 2.0)}, {"method": "newton"}, "method: 'newton' is not bobyqa"),
+    (None, {"aNf": (1.0, 2.0)}, {"progress_every": 0}, "progress_every: 0 must be"),
     (None, {"aNf": (1.0, 2.0)}, {"weight": {"ET": 2.0}}, r"weight\[ET\]: no stream"),
     (None, {"aNf": (1.0, 2.0)}, {"mcmc": 10, "burn_in": 10}, "burn_in: 10 leaves nothing"),
     (None, {"aNf": (1.0, 2.0)}, {"fit": ["ET"]}, "No observation file holds ET"),
