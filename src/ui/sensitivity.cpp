@@ -262,12 +262,13 @@ void TFmSensitivity::LoadParameters() {
             symbol->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
             symbol->setCheckState(Qt::Unchecked);
             TblParams->setItem(i - 1, ColSymbol, symbol);
-            TblParams->setItem(
-                i - 1, ColName,
-                Cell(QString::fromUtf8(p.name.data(), static_cast<int>(p.name.size())), false));
-            TblParams->setItem(
-                i - 1, ColUnits,
-                Cell(QString::fromUtf8(p.units.data(), static_cast<int>(p.units.size())), false));
+            for (const auto& [column, text] :
+                 {std::pair{ColName, p.name}, std::pair{ColUnits, p.units}}) {
+                auto* cell =
+                    Cell(QString::fromUtf8(text.data(), static_cast<int>(text.size())), false);
+                cell->setToolTip(cell->text());
+                TblParams->setItem(i - 1, column, cell);
+            }
         }
     }
     for (int i = 1; i <= n; ++i) {
@@ -289,7 +290,10 @@ void TFmSensitivity::LoadParameters() {
     }
     TblParams->resizeColumnToContents(ColSymbol);
     TblParams->resizeColumnToContents(ColValue);
+    // Some units are long ("mmH2O m2 gnd m-2 leaf day-1"): the name needs the room more, and
+    // the tooltip gives the whole text.
     TblParams->resizeColumnToContents(ColUnits);
+    TblParams->setColumnWidth(ColUnits, std::min(TblParams->columnWidth(ColUnits), 130));
     TblParams->setColumnWidth(ColLower, std::max(TblParams->columnWidth(ColValue), 90));
     TblParams->setColumnWidth(ColUpper, std::max(TblParams->columnWidth(ColValue), 90));
 }

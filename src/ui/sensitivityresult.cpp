@@ -99,6 +99,7 @@ SensitivityResultView::SensitivityResultView(IUiMessages& messages, QWidget* par
     split->addWidget(TblIndices);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    split->setSizes({640, 420});  // the chart's title and bars need the width more
     auto* all = new QVBoxLayout(this);
     all->setContentsMargins(0, 0, 0, 0);
     all->addLayout(top);
