@@ -194,6 +194,26 @@ class SensitivityTest : public QObject {
         QVERIFY(msgs->MessageTexts().empty());
     }
 
+    void failedRunsAreCountedAndSaid() {
+        // On a grid of two levels every trajectory visits mF = 0, where the leaf area divides
+        // by it.
+        ChooseTinyCase();
+        w->SetBound("mF", false, QStringLiteral("0"));
+        w->SetBound("mF", true, QStringLiteral("40"));
+        w->SeLevels->setValue(2);
+        w->BtnStartClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Job().Running(), 60000);
+        const SensitivityOutcome& r = w->Result->Outcome();
+        QVERIFY(r.summary.failed > 0);
+        QCOMPARE(r.summary.ok + r.summary.failed, std::size_t{6});
+        const QString said = w->Result->LbRuns->text();
+        QVERIFY2(said.contains(QStringLiteral("%1 failed").arg(r.summary.failed)),
+                 qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("division by zero")), qPrintable(said));
+        QCOMPARE(w->Result->TblIndices->rowCount(), 2);
+        QVERIFY(msgs->MessageTexts().empty());
+    }
+
     void cancelLeavesNothingHalfShown() {
         ChooseTinyCase();
         w->SeTrajectories->setValue(50);
