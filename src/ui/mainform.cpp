@@ -28,6 +28,7 @@
 #include "ui/localenumbers.h"
 #include "ui/options.h"
 #include "ui/params.h"
+#include "ui/sensitivityaction.h"
 #include "ui/userguide.h"
 
 namespace tesmo {
@@ -249,6 +250,9 @@ void TMainForm::BuildMenu() {
     MIUserGuide = Item(MIHelp, QStringLiteral("MIUserGuide"), QStringLiteral("&User Guide"));
     MIUserGuide->setShortcut(QKeySequence::HelpContents);
     MIAbout = Item(MIHelp, QStringLiteral("MIAbout"), QStringLiteral("&About"));
+
+    // After "Steady State...", at the end of the Calculate menu.
+    new SensitivityAction(app_, MICalculate);
 
     for (QMenu* menu :
          {MIFiles, MIParamFile, MIDriverFile, MIEdit, MICalculate, MIOptions, MIOutput, MIHelp})

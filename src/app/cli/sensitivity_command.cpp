@@ -13,8 +13,9 @@
 #include "plot_program.h"
 #include "status_text.h"
 #include "study/barchart.h"
-#include "study/ensembledesign.h"
 #include "study/ensembleresults.h"
+#include "study/indextablecsv.h"
+#include "study/sensitivityruns.h"
 #include "study/sensitivitystudy.h"
 #include "study/studyerror.h"
 #include "text_table.h"
@@ -145,22 +146,6 @@ void PrintTable(std::ostream& out, const IndexTable& t, const EnsembleOutput& ou
     out << '\n';
 }
 
-std::string TableCsv(const IndexTable& t) {
-    std::string text = "parameter";
-    for (const std::string& c : t.columns)
-        text += "," + c;
-    text += "\r\n";
-    for (std::size_t j = 0; j < t.parameters.size(); ++j) {
-        text += QuotedCsvField(t.parameters[j]);
-        for (std::size_t c = 0; c < t.columns.size(); ++c) {
-            text += ',';
-            if (std::isfinite(t.values(j, c))) text += ShortestText(t.values(j, c));
-        }
-        text += "\r\n";
-    }
-    return text;
-}
-
 // Draws the bars of one output with tesmo-plot; false (with a warning) when it cannot.
 bool DrawBars(const std::string& program, const IndexTable& t, const EnsembleOutput& output,
               const std::string& png, std::ostream& err) {
@@ -186,16 +171,12 @@ bool DrawBars(const std::string& program, const IndexTable& t, const EnsembleOut
 
 int ExecuteSensitivity(const SensitivityArgs& a, MemberExecutor* executor, std::ostream& out,
                        std::ostream& err, bool errIsTerminal) {
-    EnsembleSetup setup;
-    ParameterSpace space;
-    SensitivityDesign design;
-    Matrix values;
+    SensitivityPlan plan;
     try {
         const SensitivityOptions options = OptionsOf(a);
-        setup = LoadStudySetup(a.run, Aggregate::Run, err);
-        space = LoadFreeParameters(a.free, setup.site);
-        setup.targets = TargetsOf(space);
-        design = MakeSensitivityDesign(space.Size(), options);
+        EnsembleSetup setup = LoadStudySetup(a.run, Aggregate::Run, err);
+        ParameterSpace space = LoadFreeParameters(a.free, setup.site);
+        plan = PlanSensitivity(std::move(setup), std::move(space), options);
     } catch (const UsageError& e) {
         err << "tesmo-cli sensitivity: " << e.what() << '\n';
         return kExitUsage;
@@ -203,38 +184,34 @@ int ExecuteSensitivity(const SensitivityArgs& a, MemberExecutor* executor, std::
         err << "tesmo-cli sensitivity: " << e.what() << '\n';
         return kExitUsage;
     }
-    values = space.FromUnit(design.Unit());
-
-    MemberPlan plan;
-    plan.setup = &setup;
-    plan.values = &values;
-    for (std::size_t m = 0; m < values.Rows(); ++m)
-        plan.members.push_back(m);
+    const EnsembleSetup& setup = plan.setup;
+    const ParameterSpace& space = plan.space;
+    const SensitivityDesign& design = plan.design;
+    const Matrix& values = plan.values;
 
     EnsembleLayout layout;
     layout.aggregate = Aggregate::Run;
     layout.outputs = setup.outputs;
     layout.targets = setup.targets;
-    layout.members = plan.members.size();
+    layout.members = plan.Runs();
     const std::string runsPath = a.out + ".runs.csv";
     const std::unique_ptr<EnsembleWriter> runs = OpenEnsembleResults(runsPath, layout);
     const std::unique_ptr<EnsembleWriter> status =
         OpenStatusTable(StatusTablePath(runsPath), layout);
 
-    const std::size_t width = setup.outputs.size();
-    Matrix outputs(values.Rows(), width, std::numeric_limits<double>::quiet_NaN());
-    const MemberConsumer consume = [&](MemberResult&& r) {
+    const MemberConsumer write = [&](MemberResult&& r) {
         runs->Member(r, values.Row(r.member));
         status->Member(r, values.Row(r.member));
-        if (r.status == MemberStatus::Ok && r.values.size() == width) {
-            std::copy(r.values.begin(), r.values.end(), outputs.Row(r.member).begin());
-        }
     };
     ExecuteOptions options;
     options.jobs = a.run.jobs;
+    const ExecuteMembers execute = [&](const MemberPlan& members, const MemberConsumer& consume) {
+        return RunMembers(executor, members, consume, options, err, errIsTerminal && !a.run.quiet,
+                          "runs");
+    };
     const auto started = std::chrono::steady_clock::now();
-    const ExecuteSummary summary =
-        RunMembers(executor, plan, consume, options, err, errIsTerminal && !a.run.quiet, "runs");
+    const SensitivityResult result = RunSensitivity(plan, execute, write);
+    const ExecuteSummary& summary = result.summary;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     runs->Finish();
@@ -244,11 +221,7 @@ int ExecuteSensitivity(const SensitivityArgs& a, MemberExecutor* executor, std::
             << " runs; no indices computed (the runs are in " << runsPath << ")\n";
         return kExitCancelled;
     }
-
-    std::vector<std::string> names;
-    for (const EnsembleOutput& o : setup.outputs)
-        names.push_back(o.symbol);
-    const std::vector<IndexTable> tables = AnalyseSensitivity(design, space, outputs, names);
+    const std::vector<IndexTable>& tables = result.tables;
 
     std::optional<std::string> plotter;
     if (!a.noPlot) {
@@ -261,15 +234,15 @@ int ExecuteSensitivity(const SensitivityArgs& a, MemberExecutor* executor, std::
     }
     for (std::size_t k = 0; k < tables.size(); ++k) {
         const std::string base = a.out + "." + tables[k].output;
-        ReplaceFileText(base + ".csv", TableCsv(tables[k]));
+        ReplaceFileText(base + ".csv", FormatIndexTableCsv(tables[k]));
         if (plotter) DrawBars(*plotter, tables[k], setup.outputs[k], base + ".png", err);
         if (!a.run.quiet) PrintTable(out, tables[k], setup.outputs[k]);
     }
     if (!a.run.quiet || summary.failed > 0) {
         err << "tesmo-cli sensitivity: " << SensitivityMethodName(design.options.method) << ", "
-            << space.Size() << " parameters, " << plan.members.size() << " runs: " << summary.ok
-            << " ok, " << summary.failed << " failed; " << tables.size()
-            << " outputs analysed, files " << a.out << ".*; " << FixedText(seconds, 1) << " s on "
+            << space.Size() << " parameters, " << plan.Runs() << " runs: " << summary.ok << " ok, "
+            << summary.failed << " failed; " << tables.size() << " outputs analysed, files "
+            << a.out << ".*; " << FixedText(seconds, 1) << " s on "
             << ParallelText(executor, a.run.jobs) << '\n';
     }
     return kExitOk;
