@@ -15,9 +15,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fileio/driverseries.h"
+#include "fileio/numtext.h"
 #include "fileio/paramfile.h"
 #include "model/exceptions.h"
 #include "model/symbols.h"
+#include "sitedata/sitedataerror.h"
 #include "ui/calibrate.h"
 #include "ui/chartdates.h"
 #include "ui/desktopapp.h"
@@ -360,7 +363,9 @@ void TFmFit::BtnStartClick() {
                     std::string text = std::string(CalibrationPhaseName(p.phase)) + ": " +
                                        std::to_string(p.runs) + " runs";
                     if (p.failures > 0) text += " (" + std::to_string(p.failures) + " failed)";
-                    text += ", best objective " + ShowNumber(p.best, 8).toStdString();
+                    // Plain text: this runs on the calibration's threads.
+                    text += ", best objective " + (std::isfinite(p.best) ? FormatGeneral(p.best, 8)
+                                                                         : std::string("none yet"));
                     f.Status(text);
                 });
         },

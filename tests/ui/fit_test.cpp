@@ -1,6 +1,7 @@
 // Observations over the output chart, and the calibration panel's "Fit..." on a twin case: the
 // leaf area index of a ten-day run made with a known foliage density is the observation, and
 // the fit starts from another density.
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -78,7 +79,7 @@ class FitTest : public QObject {
 
     void LoadObservations(const std::string& path) {
         msgs->AnswerFile(path);
-        display->MIObservationsClick();
+        display->MIObservations->trigger();
     }
 
     // Puts mF into slot 1 through the parameter chooser and types `value` into its field.
@@ -165,7 +166,7 @@ class FitTest : public QObject {
 
         // Asked again: "No" removes them.
         msgs->Answer(MsgResult::No);
-        display->MIObservationsClick();
+        display->MIObservations->trigger();
         QVERIFY(!display->Observations());
         QVERIFY(!chart->ObservedSeries(2)->visible());
         QVERIFY(!chart->legend->hasItemWithPlottable(chart->ObservedSeries(2)));
