@@ -197,6 +197,8 @@ void TCalibratePanel::refreshMeParCalibrate() {
         if (!SlotHasParameter(k)) continue;
         const int idx = GetArrayIndex(vtParameter, Label(k)->text().toStdString());
         Field(k)->setText(ShowNumber(m.par[idx].value));
+        // A long value (a fitted one) shows its leading digits.
+        Field(k)->setCursorPosition(0);
     }
 }
 

@@ -101,13 +101,15 @@ void TFmFit::BuildControls() {
     TbParams = new QTableWidget(0, kParamColumns, params);
     TbParams->setObjectName(QStringLiteral("TbParams"));
     TbParams->setHorizontalHeaderLabels(
-        {QStringLiteral("Symbol"), QStringLiteral("Value"), QStringLiteral("Lower bound"),
+        {QStringLiteral("Symbol"), QStringLiteral("Start value"), QStringLiteral("Lower bound"),
          QStringLiteral("Upper bound"), QStringLiteral("Fitted"), QStringLiteral("Std. error")});
     TbParams->verticalHeader()->hide();
     TbParams->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    TbParams->setMinimumHeight(120);
+    // Room for the four slots, no more.
+    TbParams->setMinimumHeight(80);
+    TbParams->setMaximumHeight(140);
     (new QVBoxLayout(params))->addWidget(TbParams);
-    all->addWidget(params);
+    all->addWidget(params, 0);
 
     auto* middle = new QHBoxLayout;
     auto* streams = new QGroupBox(QStringLiteral("Observed quantities to fit"), this);
@@ -265,8 +267,10 @@ void TFmFit::FormShow() {
     } else if (!observations_) {
         LbStatus->setText(QString::fromLatin1(kNoObservations));
     } else {
-        LbStatus->setText(QStringLiteral("Ready: %1 parameters, observations from %2")
+        LbStatus->setText(QStringLiteral("Ready: %1 %2, observations from %3")
                               .arg(parameters_.size())
+                              .arg(parameters_.size() == 1 ? QStringLiteral("parameter")
+                                                           : QStringLiteral("parameters"))
                               .arg(QString::fromStdString(FileNameOf(observations_->file))));
     }
     BtnStart->setEnabled(!parameters_.empty() && observations_);
