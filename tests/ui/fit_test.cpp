@@ -250,6 +250,28 @@ class FitTest : public QObject {
         QVERIFY(fit.Result()->runs < 1000);
     }
 
+    // Observations the run never reaches: the core's refusal goes to the error window, and
+    // nothing changes.
+    void aFitThatFailsIsReportedAndChangesNothing() {
+        RunAndChart();
+        const std::string later = dir->File("later.csv");
+        WriteBytes(later, "time,LAI\n200,2.5\n201,2.6\n");
+        LoadObservations(later);
+        SlotMf(QStringLiteral("70"));
+        TFmFit& fit = OpenFit(1, 50);
+        fit.BtnStart->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!fit.Job().Running(), 60000);
+        const std::vector<std::string> texts = msgs->MessageTexts();
+        QCOMPARE(texts.size(), std::size_t(1));
+        QCOMPARE(msgs->shown.back().kind, MsgKind::Error);
+        QVERIFY2(texts[0].find("LAI") != std::string::npos, texts[0].c_str());
+        QCOMPARE(m->par[pa::mF].value, 70.0);
+        QVERIFY(!m->ParamsModified);
+        QVERIFY(!fit.Result());
+        QVERIFY(fit.BtnStart->isEnabled());
+        fit.BtnClose->click();
+    }
+
     void aBadBoundIsRefusedBeforeAnyRun() {
         RunAndChart();
         LoadObservations(WriteTwinObservations());
