@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
@@ -163,6 +164,16 @@ class FitTest : public QObject {
         t->app.Runs->Trigger();
         display->LoadOutputTable();
         check("after a new run");
+
+        // "Plot as" differences from the first value: the observations likewise, so they
+        // stay over the model's points.
+        const double y0 = Points(chart->Series(2))[0].second;  // of the new run
+        display->RbValueType[2]->setChecked(true);
+        display->BtnUpdateChartClick();
+        const auto change = Points(chart->ObservedSeries(2));
+        QCOMPARE(change.size(), std::size_t(10));
+        QVERIFY(std::abs(change[0].second - (model[1].second - y0)) < 1e-5);
+        display->RbValueType[0]->setChecked(true);
 
         // Asked again: "No" removes them.
         msgs->Answer(MsgResult::No);
