@@ -16,6 +16,7 @@
 #include "ui/display.h"
 #include "ui/errorhandler.h"
 #include "ui/exitwatch.h"
+#include "ui/fitdialog.h"
 #include "ui/localenumbers.h"
 #include "ui/mainform.h"
 #include "ui/outputchart.h"
@@ -86,6 +87,12 @@ void TCalibratePanel::BuildControls() {
     BtnRunCalibrate->setObjectName(QStringLiteral("BtnRunCalibrate"));
     BtnRunCalibrate->setMinimumSize(75, 25);
     BtnRunCalibrate->setAutoDefault(false);
+    BtnFit = new QPushButton(QStringLiteral("Fit..."), this);
+    BtnFit->setObjectName(QStringLiteral("BtnFit"));
+    BtnFit->setMinimumSize(75, 25);
+    BtnFit->setAutoDefault(false);
+    BtnFit->setToolTip(
+        QStringLiteral("Fit the slots' parameters to the observations on the chart"));
     cbParams = new QCheckBox(QStringLiteral("Parameters"), this);
     cbParams->setObjectName(QStringLiteral("cbParams"));
     cbParams->setChecked(true);
@@ -94,6 +101,8 @@ void TCalibratePanel::BuildControls() {
     cbState->setChecked(true);
     all->addSpacing(12);
     all->addWidget(BtnRunCalibrate, 0, Qt::AlignHCenter);
+    all->addSpacing(4);
+    all->addWidget(BtnFit, 0, Qt::AlignHCenter);
     all->addSpacing(12);
     all->addWidget(cbParams);
     all->addWidget(cbState);
@@ -103,6 +112,8 @@ void TCalibratePanel::BuildControls() {
 
     connect(BtnRunCalibrate, &QPushButton::clicked, this,
             [this] { Guarded(app_.Messages(), [this] { BtnRunCalibrateClick(); }); });
+    connect(BtnFit, &QPushButton::clicked, this,
+            [this] { Guarded(app_.Messages(), [this] { BtnFitClick(); }); });
     // Toggled rather than clicked, so that a box set from the reload dialog passes its state
     // on as well; setting a box to the state it has already stops the exchange.
     connect(cbParams, &QCheckBox::toggled, this,
@@ -186,6 +197,8 @@ void TCalibratePanel::refreshMeParCalibrate() {
         if (!SlotHasParameter(k)) continue;
         const int idx = GetArrayIndex(vtParameter, Label(k)->text().toStdString());
         Field(k)->setText(ShowNumber(m.par[idx].value));
+        // A long value (a fitted one) shows its leading digits.
+        Field(k)->setCursorPosition(0);
     }
 }
 
@@ -197,6 +210,17 @@ void TCalibratePanel::BtnRunCalibrateClick() {
     // A failed run reports itself and returns; its rows are shown all the same.
     app_.Runs->Trigger();
     display_.LoadOutputTable();
+}
+
+TFmFit& TCalibratePanel::FitDialog() {
+    if (!fit_) fit_ = std::make_unique<TFmFit>(app_, display_, *this);
+    return *fit_;
+}
+
+void TCalibratePanel::BtnFitClick() {
+    // The slots' fields hold what was typed last; the fit starts from the table's values.
+    refreshMeParCalibrate();
+    FitDialog().exec();
 }
 
 void TCalibratePanel::cbParamsClick() {

@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -16,6 +17,7 @@ namespace tesmo {
 
 class DesktopApp;
 class TFmDisplayData;
+class TFmFit;
 
 class TCalibratePanel : public QFrame {
     Q_OBJECT
@@ -44,6 +46,10 @@ class TCalibratePanel : public QFrame {
     void refreshMeParCalibrate();
     // Reload as the boxes say, a complete run, and the new output into the table.
     void BtnRunCalibrateClick();
+    // Opens the fit dialog for the slots' parameters and the chart's observations.
+    void BtnFitClick();
+    // The fit dialog, made on first use.
+    TFmFit& FitDialog();
     void cbParamsClick();
     void cbStateClick();
 
@@ -51,6 +57,7 @@ class TCalibratePanel : public QFrame {
     std::array<QLabel*, kSlots> lblPar{};
     std::array<QLineEdit*, kSlots> mePar{};
     QPushButton* BtnRunCalibrate = nullptr;
+    QPushButton* BtnFit = nullptr;
     QCheckBox* cbParams = nullptr;
     QCheckBox* cbState = nullptr;
 
@@ -64,6 +71,7 @@ class TCalibratePanel : public QFrame {
     DesktopApp& app_;
     TFmDisplayData& display_;
     QWidget* chart_;
+    std::unique_ptr<TFmFit> fit_;
 };
 
 // The calibration panel of the application's output display, or null while there is none.

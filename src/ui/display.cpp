@@ -166,10 +166,15 @@ void TFmDisplayData::BuildControls() {
     ChOutput->SetDrawStyle(DrawStyle::Lines);
     auto* drawLabel = new QLabel(QStringLiteral("Dra&w:"), PnOptions);
     drawLabel->setBuddy(CbDrawStyle);
+    LbObservations = new QLabel(PnOptions);
+    LbObservations->setObjectName(QStringLiteral("LbObservations"));
+    LbObservations->hide();
     auto* options = new QHBoxLayout(PnOptions);
     options->setContentsMargins(0, 0, 4, 0);
     options->addWidget(LbDirections);
     options->addStretch(1);
+    options->addWidget(LbObservations);
+    options->addSpacing(6);
     options->addWidget(searchLabel);
     options->addWidget(EdSearch);
     options->addSpacing(6);
@@ -264,6 +269,10 @@ void TFmDisplayData::BuildMenu() {
     MIDefineY = Item(MIYAxis, QStringLiteral("MIDefineY"), QStringLiteral("&Define"));
     MIScaleY = Item(MIYAxis, QStringLiteral("MIScaleY"), QStringLiteral("&Scale"));
     MIUpdateChart = Item(MIChart, QStringLiteral("MIUpdateChart"), QStringLiteral("&Update"));
+    MIObservations =
+        Item(MIChart, QStringLiteral("MIObservations"), QStringLiteral("&Observations..."));
+    MIObservations->setStatusTip(QStringLiteral(
+        "Draw the observations of a FLUXNET daily or CSV file over the matching series"));
     MIPrintChart = Item(MIChart, QStringLiteral("MIPrintChart"), QStringLiteral("&Print"));
     MIExport = Item(MIChart, QStringLiteral("MIExport"), QStringLiteral("&Export..."));
     MIExport->setStatusTip(
@@ -298,6 +307,7 @@ void TFmDisplayData::ConnectHandlers() {
     on(MIScaleX, [this] { ScaleClick(MIScaleX); });
     on(MIScaleY, [this] { ScaleClick(MIScaleY); });
     on(MIUpdateChart, [this] { BtnUpdateChartClick(); });
+    on(MIObservations, [this] { MIObservationsClick(); });
     on(MIPrintChart, [this] { MIPrintChartClick(); });
     on(MIExport, [this] { MIExportClick(); });
     connect(BtnUpdateChart, &QPushButton::clicked, this,

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "sitedata/observations.h"
 #include "ui/outputchart.h"
 #include "ui/outputdisplay.h"
 #include "ui/outputtable.h"
@@ -105,6 +106,15 @@ class TFmDisplayData : public QDialog, public IOutputDisplay {
     const OutputTable& Table() const { return table_; }
     OutputTableModel* TableModel() const { return tableModel_; }
 
+    // --- observations on the chart (display_observations.cpp) ---------------------------
+    // The observation file on the chart, or null. It stays over new runs and "Update Chart"
+    // until "Observations..." removes or replaces it.
+    std::shared_ptr<const ObservationSet> Observations() const { return observations_; }
+    // Puts observations on the chart (null: removes them) and redraws it.
+    void SetObservations(std::shared_ptr<const ObservationSet> observations);
+    // Loads an observation file, or removes or replaces the one on the chart.
+    void MIObservationsClick();
+
     // --- handlers --------------------------------------------------------------------------
     void FormShow();
     void FormResize();
@@ -132,6 +142,7 @@ class TFmDisplayData : public QDialog, public IOutputDisplay {
     QCheckBox* CbPreviousRun = nullptr;
     QCheckBox* CbPanels = nullptr;  // a panel per unit, over one time axis
     QComboBox* CbDrawStyle = nullptr;
+    QLabel* LbObservations = nullptr;  // which observations are on the chart
     QTableWidget* TbAnnual = nullptr;
     QGroupBox* RgValueType = nullptr;
     std::array<QRadioButton*, 3> RbValueType{};
@@ -154,6 +165,7 @@ class TFmDisplayData : public QDialog, public IOutputDisplay {
     QAction* MIDefineY = nullptr;
     QAction* MIScaleY = nullptr;
     QAction* MIUpdateChart = nullptr;
+    QAction* MIObservations = nullptr;
     QAction* MIPrintChart = nullptr;
     QAction* MIExport = nullptr;
 
@@ -175,10 +187,14 @@ class TFmDisplayData : public QDialog, public IOutputDisplay {
     void ShowChartTitles(int xcol);
     // Series of different units into panels of their own (when CbPanels is checked).
     void SplitIntoPanels();
+    // The observations of each charted series' quantity as points on its panel (after
+    // SplitIntoPanels, before the axes are scaled).
+    void DrawObservations(int xcol);
 
     DesktopApp& app_;
     OutputTable table_;
     OutputTable previous_;
+    std::shared_ptr<const ObservationSet> observations_;
     std::string loadedFile_;  // the file whose rows table_ holds
     OutputTableModel* tableModel_ = nullptr;
     bool showAfterRun_ = false;

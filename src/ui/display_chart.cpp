@@ -179,6 +179,7 @@ void TFmDisplayData::RedrawChart() {
     }
     if (failed) app_.Messages().ShowMessage(MsgKind::Information, kInvalidSeries, MsgButtons::Ok);
     SplitIntoPanels();
+    if (!failed) DrawObservations(xcol);
 
     ChOutput->ScaleAxis(ChartAxis::Y, true);
     ChOutput->ScaleAxis(ChartAxis::X, true);

@@ -174,6 +174,17 @@ OutputChart::OutputChart(const QString& title, QWidget* parent) : QCustomPlot(pa
         graph->setName(QStringLiteral("Series%1").arg(i + 1));
         graphs_[static_cast<std::size_t>(i)] = graph;
     }
+    // Observations last, so that they are drawn over the model: a black rim round the fill of
+    // their series' colour tells them from the model's own markers and ties them to it.
+    for (int i = 0; i < kSeriesCount; ++i) {
+        QCPGraph* graph = addGraph(xAxis, yAxis);
+        graph->setLineStyle(QCPGraph::lsNone);
+        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::black, 1.2),
+                                               QBrush(kLooks[i].fill), kMarkerSize + 3));
+        graph->setPen(QPen(Qt::black));
+        graph->setAdaptiveSampling(true);
+        observed_[static_cast<std::size_t>(i)] = graph;
+    }
     ClearSeries();
     ApplyTicker(ChartAxis::X);
     ApplyTicker(ChartAxis::Y);
@@ -213,7 +224,8 @@ void OutputChart::SetPanels(const std::vector<int>& panelOf) {
         if (p <= 0) continue;
         QCPAxisRect* rect = panels_[static_cast<std::size_t>(p - 1)];
         for (QCPGraph* g :
-             {graphs_[static_cast<std::size_t>(i)], previous_[static_cast<std::size_t>(i)]}) {
+             {graphs_[static_cast<std::size_t>(i)], previous_[static_cast<std::size_t>(i)],
+              observed_[static_cast<std::size_t>(i)]}) {
             g->setKeyAxis(rect->axis(QCPAxis::atBottom));
             g->setValueAxis(rect->axis(QCPAxis::atLeft));
         }
@@ -233,7 +245,8 @@ void OutputChart::ClearSeries() {
     // One panel again: the series back on the chart's own axes, the panels below removed.
     for (int i = 0; i < kSeriesCount; ++i) {
         for (QCPGraph* g :
-             {graphs_[static_cast<std::size_t>(i)], previous_[static_cast<std::size_t>(i)]}) {
+             {graphs_[static_cast<std::size_t>(i)], previous_[static_cast<std::size_t>(i)],
+              observed_[static_cast<std::size_t>(i)]}) {
             if (g->valueAxis() != yAxis) {
                 g->setKeyAxis(xAxis);
                 g->setValueAxis(yAxis);
@@ -252,6 +265,8 @@ void OutputChart::ClearSeries() {
         SetSeriesActive(i, false);
         PreviousSeries(i)->data()->clear();
         PreviousSeries(i)->setVisible(false);
+        ObservedSeries(i)->data()->clear();
+        SetObservedActive(i, false);
     }
 }
 
@@ -275,6 +290,16 @@ void OutputChart::SetDates(std::optional<ModelCalendar> calendar) {
 
 void OutputChart::SetSeriesActive(int i, bool active) {
     QCPGraph* graph = Series(i);
+    graph->setVisible(active);
+    if (active) {
+        graph->addToLegend();
+    } else {
+        graph->removeFromLegend();
+    }
+}
+
+void OutputChart::SetObservedActive(int i, bool active) {
+    QCPGraph* graph = ObservedSeries(i);
     graph->setVisible(active);
     if (active) {
         graph->addToLegend();
@@ -355,7 +380,7 @@ void OutputChart::ScaleValueAxisToPoints() {
 void OutputChart::ScalePanelToPoints(QCPAxis* axis) {
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
-    for (const auto* graphs : {&graphs_, &previous_}) {
+    for (const auto* graphs : {&graphs_, &previous_, &observed_}) {
         for (QCPGraph* graph : *graphs) {
             if (!graph->visible() || graph->valueAxis() != axis) continue;
             for (const QCPGraphData& point : *graph->data()) {

@@ -1,7 +1,8 @@
 // The chart of the output display: ten series with their own markers and colours (drawn as
 // points, lines or both), under each a faded line for the previous run's values, a title, a
-// legend, titled axes with number masks or dates, and the axis settings that the axis dialog
-// reads and writes (automatic or fixed range, increment, linear or logarithmic).
+// legend, observed points over any series, titled axes with number masks or dates, and the axis
+// settings that the axis dialog reads and writes (automatic or fixed range, increment, linear or
+// logarithmic).
 #pragma once
 
 #include <qcustomplot.h>
@@ -41,6 +42,10 @@ class OutputChart : public QCustomPlot {
     QCPGraph* Series(int i) const { return graphs_[static_cast<std::size_t>(i - 1)]; }
     // The previous run's line under series i; not in the legend, not part of the x range.
     QCPGraph* PreviousSeries(int i) const { return previous_[static_cast<std::size_t>(i - 1)]; }
+    // The observations of series i's quantity: points over the series, on its panel and axes;
+    // not in the legend until made active.
+    QCPGraph* ObservedSeries(int i) const { return observed_[static_cast<std::size_t>(i - 1)]; }
+    void SetObservedActive(int i, bool active);
     // Empties every series and every previous-run line and leaves them out of the plot and the
     // legend.
     void ClearSeries();
@@ -94,6 +99,7 @@ class OutputChart : public QCustomPlot {
 
     std::array<QCPGraph*, kSeriesCount> graphs_{};
     std::array<QCPGraph*, kSeriesCount> previous_{};
+    std::array<QCPGraph*, kSeriesCount> observed_{};
     std::vector<QCPAxisRect*> panels_;  // below the top one
     QCPLayoutGrid* body_ = nullptr;
     DrawStyle style_ = DrawStyle::Points;

@@ -21,6 +21,7 @@
 #include "model/catalogue.h"
 #include "model/symbols.h"
 #include "param_warnings.h"
+#include "sitedata/observationfile.h"
 #include "sitedata/observations.h"
 #include "sitedata/sitedataerror.h"
 #include "study/calibration.h"
@@ -316,15 +317,15 @@ ParameterSpace FreeParameters(const std::vector<std::string>& texts, const SiteV
 ObservationSet ReadObservations(const std::string& path, const std::string& format,
                                 const std::optional<ModelCalendar>& calendar,
                                 const FluxnetOptions& fluxnet) {
-    const std::string text = ReadWholeFile(path);
-    const bool isFluxnet = format == "fluxnet" || (format == "auto" && LooksLikeFluxnet(text));
-    if (!isFluxnet) return ReadObservationCsv(text, path, calendar);
-    if (!calendar) {
+    try {
+        return ReadObservationFile(path,
+                                   ParseObservationFormat(format).value_or(ObservationFormat::Auto),
+                                   calendar, fluxnet);
+    } catch (const EObservationsNeedCalendar&) {
         throw UsageError("--obs " + path +
                          ": FLUXNET timestamps are dates: give the calendar with --site or "
                          "--origin");
     }
-    return ReadFluxnetDaily(text, path, *calendar, fluxnet);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

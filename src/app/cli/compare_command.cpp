@@ -13,6 +13,7 @@
 #include "json_text.h"
 #include "plot_program.h"
 #include "sitedata/comparison.h"
+#include "sitedata/observationfile.h"
 #include "sitedata/sitedataerror.h"
 #include "text_table.h"
 
@@ -205,18 +206,15 @@ int ExecuteCompare(const CompareArgs& a, std::ostream& out, std::ostream& err) {
     }
     const std::optional<ModelCalendar> calendar = site.Calendar();
 
-    const std::string text = ReadWholeFile(a.observations);
-    const bool isFluxnet = a.format == "fluxnet" || (a.format == "auto" && LooksLikeFluxnet(text));
     ObservationSet obs;
-    if (isFluxnet) {
-        if (!calendar) {
-            err << "tesmo-cli compare: FLUXNET timestamps are dates: give the calendar with "
-                   "--site or --origin\n";
-            return kExitUsage;
-        }
-        obs = ReadFluxnetDaily(text, a.observations, *calendar, fluxnet);
-    } else {
-        obs = ReadObservationCsv(text, a.observations, calendar);
+    try {
+        obs = ReadObservationFile(
+            a.observations, ParseObservationFormat(a.format).value_or(ObservationFormat::Auto),
+            calendar, fluxnet);
+    } catch (const EObservationsNeedCalendar&) {
+        err << "tesmo-cli compare: FLUXNET timestamps are dates: give the calendar with "
+               "--site or --origin\n";
+        return kExitUsage;
     }
     const Comparison comparison = CompareWithOutput(a.outFile, obs, calendar, options);
 

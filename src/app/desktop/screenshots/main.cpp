@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     tesmo::AddCalibrationShots(shots);
     tesmo::AddImportWeatherShots(shots);
     tesmo::AddSensitivityShots(shots);
+    tesmo::AddFitShots(shots);
 
     int failures = 0;
     for (const tesmo::Shot& shot : shots) {

@@ -27,5 +27,6 @@ void AddSmallWindowShots(std::vector<Shot>& shots);
 void AddCalibrationShots(std::vector<Shot>& shots);
 void AddImportWeatherShots(std::vector<Shot>& shots);
 void AddSensitivityShots(std::vector<Shot>& shots);
+void AddFitShots(std::vector<Shot>& shots);
 
 }  // namespace tesmo
