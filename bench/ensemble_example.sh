@@ -5,8 +5,10 @@
 #      5 minutes on 2 cores);
 #   2. an ensemble of 10 000 members (one year each, results by year to CSV): peak memory
 #      (target: at most 100 MB);
-#   3. an ensemble of 64 four-year members on 1 MPI rank and on 2 ranks, one thread each
-#      (target: 2 ranks at least 1.8 times as fast), where tesmo-cli is built with MPI.
+#   3. an ensemble of four-year members (MPI_MEMBERS, default 256) on 1 MPI rank and on 2 ranks,
+#      one thread each (target: 2 ranks at least 1.8 times as fast), where tesmo-cli is built
+#      with MPI. The MPI job's start (about 0.3 s) is in both times, so the members must be many
+#      enough that the start does not decide the ratio: 256 four-year members take about 17 s.
 #
 #   bench/ensemble_example.sh [BUILD_DIR]      (default build/release)
 #
@@ -47,10 +49,11 @@ measure "ensemble, 10 000 one-year members (LHS), CSV, 2 threads" \
 
 if command -v mpirun >/dev/null && grep -q "^TESMO_MPI:BOOL=ON" "$build/CMakeCache.txt"; then
     export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
-    run=(ensemble "${site[@]}" --sample lhs --n 64 "${free[@]}" --jobs 1 -q)
-    measure "ensemble, 64 four-year members, 1 MPI rank x 1 thread" \
+    members=${MPI_MEMBERS:-256}
+    run=(ensemble "${site[@]}" --sample lhs --n "$members" "${free[@]}" --jobs 1 -q)
+    measure "ensemble, $members four-year members, 1 MPI rank x 1 thread" \
         mpirun --allow-run-as-root --oversubscribe -n 1 "$cli" "${run[@]}" --out "$dir/m1.csv"
-    measure "ensemble, 64 four-year members, 2 MPI ranks x 1 thread" \
+    measure "ensemble, $members four-year members, 2 MPI ranks x 1 thread" \
         mpirun --allow-run-as-root --oversubscribe -n 2 "$cli" "${run[@]}" --out "$dir/m2.csv"
     cmp "$dir/m1.csv" "$dir/m2.csv" && echo "1 and 2 ranks: the same bytes"
 fi
