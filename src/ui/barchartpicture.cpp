@@ -66,7 +66,10 @@ void DrawBarChart(QCustomPlot& plot, const BarChart& chart, const std::string& t
         QVector<double> values;
         QVector<double> below;
         QVector<double> above;
-        for (int j = 0; j < n; ++j) {
+        // Filled from the bottom bar up, so that the keys ascend as setData(..., true) promises
+        // QCustomPlot (its range searches assume it) and the error bars, which follow the bars
+        // by index, stay with their own bar.
+        for (int j = n - 1; j >= 0; --j) {
             const auto k = static_cast<std::size_t>(j);
             const double v = series.value[k];
             keys.push_back(n - j);
