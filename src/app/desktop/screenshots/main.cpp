@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     tesmo::AddSmallWindowShots(shots);
     tesmo::AddCalibrationShots(shots);
     tesmo::AddImportWeatherShots(shots);
+    tesmo::AddSpinupShots(shots);
 
     int failures = 0;
     for (const tesmo::Shot& shot : shots) {

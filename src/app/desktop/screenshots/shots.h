@@ -26,5 +26,6 @@ void AddDisplayShots(std::vector<Shot>& shots);
 void AddSmallWindowShots(std::vector<Shot>& shots);
 void AddCalibrationShots(std::vector<Shot>& shots);
 void AddImportWeatherShots(std::vector<Shot>& shots);
+void AddSpinupShots(std::vector<Shot>& shots);
 
 }  // namespace tesmo
