@@ -153,7 +153,11 @@ void SpinupPoolTable::ShowDrifts(const std::vector<SpinupPool>& pools,
         cell->setText(std::isfinite(drifts[i]) ? ShowNumber(drifts[i], 3) : QStringLiteral("-"));
         // Settled drifts in the plain colour, the ones still above the tolerance in red.
         const bool above = !(std::fabs(drifts[i]) < pools[i].tolerance);
-        cell->setForeground(above ? QColor(190, 0, 0) : palette().color(QPalette::Text));
+        if (above) {
+            cell->setForeground(QColor(190, 0, 0));
+        } else {
+            cell->setData(Qt::ForegroundRole, QVariant());
+        }
     }
 }
 

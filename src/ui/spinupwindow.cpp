@@ -135,6 +135,9 @@ TFmSpinup::TFmSpinup(DesktopApp& app, QWidget* parent) : QDialog(parent), app_(a
     LbYears->setObjectName(QStringLiteral("LbYears"));
     LbDrift = new QLabel(this);
     LbDrift->setObjectName(QStringLiteral("LbDrift"));
+    // Takes the room the others leave, so that a long pool name never widens the window while
+    // the cycles run.
+    LbDrift->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     LbTimeLeft = new QLabel(this);
     LbTimeLeft->setObjectName(QStringLiteral("LbTimeLeft"));
     Bar = new QProgressBar(this);
@@ -255,11 +258,20 @@ void TFmSpinup::BtnStartClick() {
                                 .arg(QFileInfo(Text(m.ParamFileName)).fileName(),
                                      QFileInfo(Text(in.driverFile)).fileName()));
     LbResult->setText(QStringLiteral("Reading the driver file..."));
+    // The chart keeps one of its series for the tolerance.
+    const int drawn = OutputChart::kSeriesCount - 1;
+    const QString chartNote =
+        static_cast<int>(pools_.size()) > drawn
+            ? QStringLiteral(
+                  " The chart draws the first %1 pools; the list shows the last drift "
+                  "of every one.")
+                  .arg(drawn)
+            : QString();
     SetRunning(true);
 
     IMessageService& messages = app_.Messages();
     job_.Start(
-        [this, in, &messages](JobFeedback& f) {  // worker thread
+        [this, in, chartNote, &messages](JobFeedback& f) {  // worker thread
             std::shared_ptr<const DriverSeries> drivers;
             try {
                 drivers = ReadDriverSeries(in.driverFile);
@@ -281,8 +293,8 @@ void TFmSpinup::BtnStartClick() {
                     .arg(ShowNumber(days), ShowNumber(SpinupStartDay(*drivers)),
                          QFileInfo(Text(in.driverFile)).fileName(),
                          ShowNumber(days / kDaysPerYear, 4));
-            f.Post([this, cycle] {
-                LbCycle->setText(cycle);
+            f.Post([this, cycle, chartNote] {
+                LbCycle->setText(cycle + chartNote);
                 LbResult->setText(QStringLiteral("Running the first cycle..."));
             });
             return RunSpinup(in.site, *drivers, options, [this, &f](const SpinupProgress& p) {
@@ -330,11 +342,13 @@ void TFmSpinup::ShowCycle(const SpinupCycleView& v) {
                              .arg(Text(pools_[worst].symbol), ShowNumber(v.cycle.drifts[worst], 3),
                                   Text(DriftUnits(pools_[worst])),
                                   ShowNumber(v.largestDriftShare, 3)));
+        LbDrift->setToolTip(LbDrift->text());
     }
     LbTimeLeft->setText(v.secondsLeft
                             ? QStringLiteral("Time left: about %1").arg(Duration(*v.secondsLeft))
-                            : QStringLiteral("Time left: not known while the drift does not "
-                                             "decline"));
+                            : QStringLiteral("Time left: not known yet"));
+    LbTimeLeft->setToolTip(
+        v.secondsLeft ? QString() : QStringLiteral("Estimated once the drift declines steadily"));
     // The share of the years expected, where the drift's decline gives an estimate; else of
     // the year limit.
     const double whole = v.yearsLeft ? v.yearsDone + *v.yearsLeft : v.maxYears;
@@ -371,6 +385,8 @@ void TFmSpinup::Finished(std::optional<SpinupResult> result, std::exception_ptr 
 void TFmSpinup::ShowEnd(const SpinupResult& r) {
     const QString years = Years(r.years);
     const QString cycles = CyclesText(r.cycles.size());
+    LbTimeLeft->setText(QStringLiteral("Time taken: %1").arg(Duration(r.seconds)));
+    LbTimeLeft->setToolTip(QString());
     switch (r.end) {
         case SpinupEnd::Converged:
             Bar->setValue(100);
