@@ -38,6 +38,8 @@ struct SpinupInputs {
     SpinupOptions options;
 };
 
+constexpr qint64 kRedrawMilliseconds = 100;
+
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -222,6 +224,7 @@ void TFmSpinup::ClearProgress() {
 }
 
 void TFmSpinup::Redraw() {
+    lastDraw_.start();
     std::vector<DriftSeries> series;
     for (std::size_t i = 0; i < pools_.size(); ++i)
         series.push_back({pools_[i].symbol, shares_[i]});
@@ -295,7 +298,8 @@ void TFmSpinup::BtnStartClick() {
                          ShowNumber(days / kDaysPerYear, 4));
             f.Post([this, cycle, chartNote] {
                 LbCycle->setText(cycle + chartNote);
-                LbResult->setText(QStringLiteral("Running the first cycle..."));
+                if (!job_.CancelRequested())
+                    LbResult->setText(QStringLiteral("Running the first cycle..."));
             });
             return RunSpinup(in.site, *drivers, options, [this, &f](const SpinupProgress& p) {
                 SpinupCycleView view{
@@ -330,7 +334,9 @@ void TFmSpinup::ShowCycle(const SpinupCycleView& v) {
     for (std::size_t i = 0; i < pools_.size() && i < v.cycle.drifts.size(); ++i)
         shares_[i].push_back(std::fabs(v.cycle.drifts[i]) / pools_[i].tolerance);
     if (v.cycle.humusSet) humusSetYears_.push_back(v.cycle.years);
-    Redraw();
+    // Short cycles come faster than a chart of thousands of points is worth drawing; the end
+    // draws them all.
+    if (!lastDraw_.isValid() || lastDraw_.elapsed() >= kRedrawMilliseconds) Redraw();
     Pools->ShowDrifts(pools_, v.cycle.drifts);
 
     LbYears->setText(QStringLiteral("Years done: %1 of at most %2 (%3)")
@@ -360,6 +366,7 @@ void TFmSpinup::ShowCycle(const SpinupCycleView& v) {
 
 void TFmSpinup::Finished(std::optional<SpinupResult> result, std::exception_ptr failure) {
     SetRunning(false);
+    Redraw();
     const bool closing = std::exchange(closeWhenStopped_, false);
     if (failure) {
         // Nothing ran: the driver file could not be read or does not fit the options.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <exception>
 #include <optional>
 #include <string>
@@ -89,6 +90,7 @@ class TFmSpinup : public QDialog {
     std::vector<double> years_;
     std::vector<std::vector<double>> shares_;  // per pool, per cycle
     std::vector<double> humusSetYears_;
+    QElapsedTimer lastDraw_;
     bool closeWhenStopped_ = false;
     // Last, so that it is destroyed first: its work is cancelled and waited for while the
     // window it reports to still exists.
