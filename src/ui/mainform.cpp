@@ -29,6 +29,7 @@
 #include "ui/options.h"
 #include "ui/params.h"
 #include "ui/sensitivityaction.h"
+#include "ui/steadystateaction.h"
 #include "ui/userguide.h"
 
 namespace tesmo {
@@ -209,14 +210,13 @@ void TMainForm::BuildMenu() {
         Item(MIEdit, QStringLiteral("MIStateVariables"), QStringLiteral("&State Variables..."));
     MIDrivers = Item(MIEdit, QStringLiteral("MIDrivers"), QStringLiteral("&Drivers..."));
 
-    // "At Time..." sets the time at which the parameter editor calculates the processes, so
-    // this menu is enabled; "Steady State..." has no target in this program.
+    // "At Time..." sets the time at which the parameter editor calculates the processes;
+    // "Steady State..." opens the spin-up window.
     MICalculate = menuBar()->addMenu(QStringLiteral("&Calculate"));
     MIAtTime = Item(MICalculate, QStringLiteral("MIAtTime"), QStringLiteral("&At Time..."));
     MISteadyState =
         Item(MICalculate, QStringLiteral("MISteadyState"), QStringLiteral("&Steady State..."));
-    MISteadyState->setEnabled(false);
-    MISteadyState->setToolTip(QStringLiteral("Steady-state calculation is not part of Tesmo."));
+    new SteadyStateAction(app_, MISteadyState);
 
     MIOptions = menuBar()->addMenu(QStringLiteral("O&ptions"));
     MITimeSteps = Item(MIOptions, QStringLiteral("MITimeSteps"), QStringLiteral("&Time Steps"));

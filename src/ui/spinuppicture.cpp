@@ -10,13 +10,11 @@
 
 namespace tesmo {
 
-void SaveSpinupPicture(const std::vector<double>& years, const std::vector<DriftSeries>& pools,
-                       const std::vector<double>& humusSetYears, const std::string& title,
-                       const std::string& pngFile, QSize size) {
-    if (years.empty() || pools.empty()) {
-        throw Exception("There is nothing to draw: the spin-up completed no cycle.");
-    }
-    OutputChart chart(QString::fromStdString(title));
+void DrawSpinupDrift(OutputChart& chart, const std::vector<double>& years,
+                     const std::vector<DriftSeries>& pools,
+                     const std::vector<double>& humusSetYears) {
+    chart.ClearSeries();
+    chart.clearItems();
     QVector<double> keys(years.begin(), years.end());
     double lo = std::numeric_limits<double>::infinity();
     double hi = 0;
@@ -42,8 +40,9 @@ void SaveSpinupPicture(const std::vector<double>& years, const std::vector<Drift
         chart.SetSeriesActive(i + 1, true);
     }
     if (!(lo <= hi)) lo = hi = 1;
+    const double last = keys.isEmpty() ? 1.0 : keys.back();
     QCPGraph* tolerance = chart.Series(OutputChart::kSeriesCount);
-    tolerance->setData({0, keys.back()}, {1, 1}, true);
+    tolerance->setData({0, last}, {1, 1}, true);
     tolerance->setLineStyle(QCPGraph::lsLine);
     tolerance->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
     tolerance->setPen(QPen(Qt::black, 1.5, Qt::DashLine));
@@ -61,10 +60,20 @@ void SaveSpinupPicture(const std::vector<double>& years, const std::vector<Drift
         humusSetYears.empty()
             ? QStringLiteral("Years simulated")
             : QStringLiteral("Years simulated (dotted: humus set to equilibrium)"));
-    chart.ScaleAxis(ChartAxis::X, false, 0, keys.back());
+    chart.ScaleAxis(ChartAxis::X, false, 0, last);
     chart.SetAxisLogarithmic(ChartAxis::Y, true);
     chart.ScaleAxis(ChartAxis::Y, false, std::min(lo, 0.5) / 2, std::max(hi, 2.0) * 2);
     chart.yAxis->setLabel(QStringLiteral("|drift| / tolerance, per cycle"));
+}
+
+void SaveSpinupPicture(const std::vector<double>& years, const std::vector<DriftSeries>& pools,
+                       const std::vector<double>& humusSetYears, const std::string& title,
+                       const std::string& pngFile, QSize size) {
+    if (years.empty() || pools.empty()) {
+        throw Exception("There is nothing to draw: the spin-up completed no cycle.");
+    }
+    OutputChart chart(QString::fromStdString(title));
+    DrawSpinupDrift(chart, years, pools, humusSetYears);
 
     QSaveFile file(QString::fromStdString(pngFile));
     if (!file.open(QIODevice::WriteOnly) ||

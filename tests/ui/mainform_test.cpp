@@ -74,7 +74,7 @@ class MainFormTest : public QObject {
         QVERIFY(!main->MISpecialRun->isChecked());
         QVERIFY(main->MICalculate->isEnabled());
         QVERIFY(main->MIAtTime->isEnabled());
-        QVERIFY(!main->MISteadyState->isEnabled());
+        QVERIFY(main->MISteadyState->isEnabled());
         QCOMPARE(main->PresentBox->text(), QStringLiteral("0"));
         QVERIFY(!main->PresentBox->isEnabled());
         QVERIFY(main->font().bold());

@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     tesmo::AddImportWeatherShots(shots);
     tesmo::AddSensitivityShots(shots);
     tesmo::AddFitShots(shots);
+    tesmo::AddSpinupShots(shots);
 
     int failures = 0;
     for (const tesmo::Shot& shot : shots) {

@@ -28,5 +28,6 @@ void AddCalibrationShots(std::vector<Shot>& shots);
 void AddImportWeatherShots(std::vector<Shot>& shots);
 void AddSensitivityShots(std::vector<Shot>& shots);
 void AddFitShots(std::vector<Shot>& shots);
+void AddSpinupShots(std::vector<Shot>& shots);
 
 }  // namespace tesmo
