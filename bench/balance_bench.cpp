@@ -34,17 +34,17 @@ constexpr double kYears = 10;
 void BM_ExampleRun(benchmark::State& state) {
     const tesmo::SiteValues site = tesmo::ReadSiteValues(kExamples + "newyork.par");
     const auto drivers = tesmo::ReadDriverSeries(kExamples + "newyork.drr");
-    tesmo::RunSettings spec;
-    spec.StartTime = 1;
-    spec.StopTime = 1 + 365 * kYears;
-    spec.RunOptions.NormalRun = false;
-    spec.RunOptions.RepeatDrivers = true;
-    spec.RunOptions.RepeatDriveTime = 1461;
-    spec.RunOptions.OutputEndOnly = true;
-    spec.Balance.enabled = state.range(0) != 0;
+    tesmo::RunSettings runSettings;
+    runSettings.StartTime = 1;
+    runSettings.StopTime = 1 + 365 * kYears;
+    runSettings.RunOptions.NormalRun = false;
+    runSettings.RunOptions.RepeatDrivers = true;
+    runSettings.RunOptions.RepeatDriveTime = 1461;
+    runSettings.RunOptions.OutputEndOnly = true;
+    runSettings.Balance.enabled = state.range(0) != 0;
     for (auto _ : state) {
         tesmo::LastRowSink sink;
-        const tesmo::RunResult r = tesmo::RunModel(site, spec, *drivers, sink);
+        const tesmo::RunResult r = tesmo::RunModel(site, runSettings, *drivers, sink);
         if (r.Failed()) state.SkipWithError("the run failed");
         benchmark::DoNotOptimize(r.balance);
     }

@@ -32,8 +32,8 @@ const tesmo::EnsembleSetup& Example() {
         tesmo::EnsembleSetup s;
         s.site = tesmo::ReadSiteValues(kExamples + "/newyork.par");
         s.drivers = tesmo::ReadDriverSeries(kExamples + "/newyork.drr");
-        s.spec.StartTime = 1;
-        s.spec.StopTime = s.drivers->Time(s.drivers->Rows() - 1) + 1.0;
+        s.runSettings.StartTime = 1;
+        s.runSettings.StopTime = s.drivers->Time(s.drivers->Rows() - 1) + 1.0;
         s.aggregate = tesmo::Aggregate::Year;
         s.outputs = tesmo::ParseEnsembleOutputs(tesmo::DefaultEnsembleOutputs(), s.aggregate);
         s.targets = {*tesmo::FindMemberTarget("mF")};
@@ -47,7 +47,7 @@ void BM_SingleRun(benchmark::State& state) {
     const tesmo::EnsembleSetup& s = Example();
     tesmo::MemorySink sink({"Ps", "NPP", "NEP", "Rp", "Rs", "ET", "Qg", "LAI", "CTP", "CTS"});
     for (auto _ : state) {
-        tesmo::RunModel(s.site, s.spec, *s.drivers, sink).ThrowIfFailed();
+        tesmo::RunModel(s.site, s.runSettings, *s.drivers, sink).ThrowIfFailed();
         benchmark::DoNotOptimize(sink.Series().times.data());
     }
     state.counters["runs_per_s"] =

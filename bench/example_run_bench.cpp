@@ -240,22 +240,22 @@ double PeakResidentMB() {
 
 // The example site's run: 100 years, drivers repeated every 1461 days.
 tesmo::RunSettings ExampleRun(bool endOnly) {
-    tesmo::RunSettings spec;
-    spec.StartTime = 1;
-    spec.StopTime = 1 + 365.25 * kYears;
-    spec.RunOptions.NormalRun = false;
-    spec.RunOptions.RepeatDrivers = true;
-    spec.RunOptions.RepeatDriveTime = kRecordDays;
-    spec.RunOptions.OutputEndOnly = endOnly;
-    return spec;
+    tesmo::RunSettings runSettings;
+    runSettings.StartTime = 1;
+    runSettings.StopTime = 1 + 365.25 * kYears;
+    runSettings.RunOptions.NormalRun = false;
+    runSettings.RunOptions.RepeatDrivers = true;
+    runSettings.RunOptions.RepeatDriveTime = kRecordDays;
+    runSettings.RunOptions.OutputEndOnly = endOnly;
+    return runSettings;
 }
 
 // One run, as tesmo-cli does it: the drivers read, the rows into the output file.
-tesmo::RunResult RunOnce(const tesmo::SiteValues& site, const tesmo::RunSettings& spec,
+tesmo::RunResult RunOnce(const tesmo::SiteValues& site, const tesmo::RunSettings& runSettings,
                          const std::string& output) {
     const auto drivers = tesmo::ReadDriverSeries(kExamples + "/newyork.drr");
     tesmo::OutputFileSink sink(output, false);
-    tesmo::RunResult result = tesmo::RunModel(site, spec, *drivers, sink);
+    tesmo::RunResult result = tesmo::RunModel(site, runSettings, *drivers, sink);
     result.ThrowIfFailed();
     return result;
 }
@@ -275,14 +275,14 @@ void BM_ExampleSite100Years(benchmark::State& state) {
     bool inCpuTime = false;
     for (auto _ : state) {
         state.PauseTiming();
-        const tesmo::RunSettings spec = ExampleRun(endOnly);
+        const tesmo::RunSettings runSettings = ExampleRun(endOnly);
         std::filesystem::remove(output);
         gDerivsCalls = 0;
         ResetPeakResident();
         state.ResumeTiming();
 
         const double cpuStart = CpuSeconds();
-        const tesmo::RunResult result = RunOnce(site, spec, output);
+        const tesmo::RunResult result = RunOnce(site, runSettings, output);
         cpuSeconds += CpuSeconds() - cpuStart;
         peakMB = std::max(peakMB, PeakResidentMB());
         days += result.steps;
@@ -294,7 +294,7 @@ void BM_ExampleSite100Years(benchmark::State& state) {
             const Sampler sampler(kSampleMicroseconds);
             inCpuTime = sampler.InCpuTime();
             const InPlace running(kRunning);
-            RunOnce(site, spec, output);
+            RunOnce(site, runSettings, output);
         }
         for (int place = 0; place < kPlaces; ++place)
             samples[place] += gSamples[place];

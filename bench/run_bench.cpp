@@ -61,16 +61,16 @@ void BM_RunOneYear(benchmark::State& state) {
     tesmo::SiteValues site;
     tesmo::testing::FillRealisticStates(site.stat);
     tesmo::testing::FillRealisticParameters(site.par);
-    tesmo::RunSettings spec;
-    spec.StartTime = 1;
-    spec.StopTime = 1 + kDays;
-    spec.RunOptions.OutputEndOnly = endOnly;
+    tesmo::RunSettings runSettings;
+    runSettings.StartTime = 1;
+    runSettings.StopTime = 1 + kDays;
+    runSettings.RunOptions.OutputEndOnly = endOnly;
     long days = 0;
     for (auto _ : state) {
         // As tesmo-cli runs it: the driver file read, the rows written.
         const auto series = tesmo::ReadDriverSeries(drivers);
         tesmo::OutputFileSink sink(output, false);
-        const tesmo::RunResult result = tesmo::RunModel(site, spec, *series, sink);
+        const tesmo::RunResult result = tesmo::RunModel(site, runSettings, *series, sink);
         if (result.Failed()) state.SkipWithError("the run failed");
         days += result.steps;
         benchmark::DoNotOptimize(result.states);
@@ -83,14 +83,14 @@ BENCHMARK(BM_RunOneYear)->Arg(0)->ArgName("endOnly")->Unit(benchmark::kMilliseco
 BENCHMARK(BM_RunOneYear)->Arg(1)->ArgName("endOnly")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Wall seconds of `count` end-only runs of the example site started at once, one per thread.
-double RunsAtOnce(int count, const tesmo::SiteValues& site, const tesmo::RunSettings& spec,
+double RunsAtOnce(int count, const tesmo::SiteValues& site, const tesmo::RunSettings& runSettings,
                   const tesmo::DriverSeries& drivers) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     for (int k = 0; k < count; ++k) {
         threads.emplace_back([&] {
             tesmo::LastRowSink sink;
-            tesmo::RunModel(site, spec, drivers, sink).ThrowIfFailed();
+            tesmo::RunModel(site, runSettings, drivers, sink).ThrowIfFailed();
         });
     }
     for (std::thread& t : threads)
@@ -103,18 +103,18 @@ double RunsAtOnce(int count, const tesmo::SiteValues& site, const tesmo::RunSett
 void BM_ExampleOneRunAndTwoOnThreads(benchmark::State& state) {
     const tesmo::SiteValues site = tesmo::ReadSiteValues(kExamples + "/newyork.par");
     const auto drivers = tesmo::ReadDriverSeries(kExamples + "/newyork.drr");
-    tesmo::RunSettings spec;
-    spec.StartTime = 1;
-    spec.StopTime = 1 + 365 * 20;
-    spec.RunOptions.NormalRun = false;
-    spec.RunOptions.RepeatDrivers = true;
-    spec.RunOptions.RepeatDriveTime = 1461;
-    spec.RunOptions.OutputEndOnly = true;
+    tesmo::RunSettings runSettings;
+    runSettings.StartTime = 1;
+    runSettings.StopTime = 1 + 365 * 20;
+    runSettings.RunOptions.NormalRun = false;
+    runSettings.RunOptions.RepeatDrivers = true;
+    runSettings.RunOptions.RepeatDriveTime = 1461;
+    runSettings.RunOptions.OutputEndOnly = true;
     std::vector<double> one;
     std::vector<double> two;
     for (auto _ : state) {
-        one.push_back(RunsAtOnce(1, site, spec, *drivers));
-        two.push_back(RunsAtOnce(2, site, spec, *drivers));
+        one.push_back(RunsAtOnce(1, site, runSettings, *drivers));
+        two.push_back(RunsAtOnce(2, site, runSettings, *drivers));
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());

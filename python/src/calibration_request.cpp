@@ -265,25 +265,27 @@ CalibrationProblem MakeCalibrationProblem(const SiteCore& site, const CalibrateR
     named("min_valid", q.minValid);
     named("sigma", q.sigma);
 
-    RunSettings spec;
-    spec.StartTime = q.start.value_or(1.0);
+    RunSettings runSettings;
+    runSettings.StartTime = q.start.value_or(1.0);
     if (q.stop) {
-        spec.StopTime = *q.stop;
+        runSettings.StopTime = *q.stop;
     } else {
         // Up to the row of the last observed day, within the driver data.
-        double last = spec.StartTime;
+        double last = runSettings.StartTime;
         for (const ObservedStream& s : streams)
             last = std::max(last, s.observed->LastDay() + 1);
         const DriverSeries& drivers = *site.drivers;
         const double driverEnd =
-            drivers.Rows() > 0 ? drivers.Time(drivers.Rows() - 1) + 1 : spec.StartTime + 1;
-        spec.StopTime = std::min(last, std::max(driverEnd, spec.StartTime + 1));
+            drivers.Rows() > 0 ? drivers.Time(drivers.Rows() - 1) + 1 : runSettings.StartTime + 1;
+        runSettings.StopTime = std::min(last, std::max(driverEnd, runSettings.StartTime + 1));
     }
-    if (!(spec.StopTime > spec.StartTime)) {
-        throw OptionError("stop: " + FormatGeneral(spec.StopTime) +
-                          " must come after the start day (" + FormatGeneral(spec.StartTime) + ")");
+    if (!(runSettings.StopTime > runSettings.StartTime)) {
+        throw OptionError("stop: " + FormatGeneral(runSettings.StopTime) +
+                          " must come after the start day (" +
+                          FormatGeneral(runSettings.StartTime) + ")");
     }
-    return CalibrationProblem(site.values, spec, site.drivers, space, std::move(streams), calendar);
+    return CalibrationProblem(site.values, runSettings, site.drivers, space, std::move(streams),
+                              calendar);
 }
 
 void RegisterCalibrateRequest(py::module_& m) {

@@ -52,10 +52,11 @@ std::vector<int> ResolveColumns(const std::optional<std::vector<std::string>>& o
 }
 
 // Enough rows for a run that goes to its stop time; a run may grow the block beyond it.
-std::size_t ExpectedRows(const RunSettings& spec) {
-    const TRunOptions& o = spec.RunOptions;
+std::size_t ExpectedRows(const RunSettings& runSettings) {
+    const TRunOptions& o = runSettings.RunOptions;
     if (o.OutputEndOnly) return 1;
-    const double rows = std::floor((spec.StopTime - spec.StartTime) / o.OutputStep) + 2;
+    const double rows =
+        std::floor((runSettings.StopTime - runSettings.StartTime) / o.OutputStep) + 2;
     return static_cast<std::size_t>(std::clamp(rows, 1.0, 4194304.0));
 }
 
@@ -110,7 +111,7 @@ py::dict Outcome(const RunResult& r, ColumnSink& sink, const std::vector<std::st
 }
 
 struct RunRequest {
-    RunSettings spec;
+    RunSettings runSettings;
     statearray marks = TheCatalogue().stat;
     std::vector<int> columns;
 };
@@ -118,7 +119,7 @@ struct RunRequest {
 RunRequest MakeRequest(const RunOptionTexts& options,
                        const std::optional<std::vector<std::string>>& outputs) {
     RunRequest q;
-    q.spec = MakeRunSettings(options, q.marks);
+    q.runSettings = MakeRunSettings(options, q.marks);
     q.columns = ResolveColumns(outputs);
     return q;
 }
@@ -130,9 +131,9 @@ py::dict RunSite(const SiteCore& site, const RunOptionTexts& options,
     const std::shared_ptr<const DriverSeries> drivers = site.drivers;
     SignalWatch watch;
     PythonFeedback feedback(watch);
-    ColumnSink sink(q.columns, ExpectedRows(q.spec));
+    ColumnSink sink(q.columns, ExpectedRows(q.runSettings));
     RunResult result;
-    watch.RunHere([&] { result = RunModel(values, q.spec, *drivers, sink, &feedback); });
+    watch.RunHere([&] { result = RunModel(values, q.runSettings, *drivers, sink, &feedback); });
     watch.RaisePending();
     return Outcome(result, sink, feedback.Messages());
 }
@@ -214,8 +215,8 @@ py::list RunEnsemble(const SiteCore& site, const std::vector<std::string>& symbo
                 }
                 PythonFeedback feedback(watch);
                 Member& out = results[m];
-                out.sink = std::make_unique<ColumnSink>(q.columns, ExpectedRows(q.spec));
-                out.result = RunModel(member, q.spec, *drivers, *out.sink, &feedback);
+                out.sink = std::make_unique<ColumnSink>(q.columns, ExpectedRows(q.runSettings));
+                out.result = RunModel(member, q.runSettings, *drivers, *out.sink, &feedback);
                 out.messages = feedback.Messages();
                 out.ran = true;
                 if (failFast && out.result.Failed()) watch.RequestStop();
@@ -235,11 +236,11 @@ py::list RunEnsemble(const SiteCore& site, const std::vector<std::string>& symbo
 // The benchmark measures a Python call against it.
 long RunInMemory(const SiteCore& site, double start, double stop) {
     const py::gil_scoped_release release;
-    RunSettings spec;
-    spec.StartTime = start;
-    spec.StopTime = stop;
+    RunSettings runSettings;
+    runSettings.StartTime = start;
+    runSettings.StopTime = stop;
     MemorySink sink;
-    const RunResult r = RunModel(site.values, spec, *site.drivers, sink);
+    const RunResult r = RunModel(site.values, runSettings, *site.drivers, sink);
     r.ThrowIfFailed();
     return static_cast<long>(sink.Series().times.size());
 }
@@ -258,8 +259,8 @@ void RegisterRuns(py::module_& m) {
         "check_options",
         [](const RunOptionTexts& options) {
             statearray marks = TheCatalogue().stat;
-            const RunSettings spec = MakeRunSettings(options, marks);
-            return py::make_tuple(spec.StartTime, spec.StopTime);
+            const RunSettings runSettings = MakeRunSettings(options, marks);
+            return py::make_tuple(runSettings.StartTime, runSettings.StopTime);
         },
         py::arg("options"), "Checks run options as a run would; returns the start and stop.");
     m.def("run", &RunSite, py::arg("site"), py::arg("options"), py::arg("outputs") = py::none());

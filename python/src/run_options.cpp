@@ -85,13 +85,13 @@ RunSettings MakeRunSettings(const RunOptionTexts& options, statearray& marks) {
     args.useRunTime = options.useRunTime;
     args.hold = options.hold;
     args.reset = options.reset;
-    RunSettings spec;
+    RunSettings runSettings;
     try {
-        cli::ApplyRunArgs(args, spec, marks);
+        cli::ApplyRunArgs(args, runSettings, marks);
     } catch (const cli::UsageError& e) {
         throw OptionError(KeywordMessage(e.what()));
     }
-    return spec;
+    return runSettings;
 }
 
 }  // namespace tesmo::python

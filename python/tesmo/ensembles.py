@@ -24,9 +24,9 @@ def design_frame(design) -> pd.DataFrame:
 def run_members(site, design, start, stop, outputs, options, jobs=0, fail_fast=False):
     """The outcomes of the members' runs, in member order (None for a member that did not
     run because of fail_fast). Runs on the core's thread pool with the GIL released."""
-    spec = runs.make_options("ensemble", start, stop, options)
+    run_settings = runs.make_options("ensemble", start, stop, options)
     values = np.ascontiguousarray(design.to_numpy(dtype=float))
-    return _tesmo.ensemble(site._core, list(design.columns), values, spec,
+    return _tesmo.ensemble(site._core, list(design.columns), values, run_settings,
                            runs.output_list(outputs), int(jobs), bool(fail_fast))
 
 

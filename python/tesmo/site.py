@@ -361,9 +361,9 @@ class Site:
         message; what the run says on the way comes as RunWarning.
 
         """
-        spec = runs.make_options("run", start, stop, options)
+        run_settings = runs.make_options("run", start, stop, options)
         chosen = runs.output_list(outputs)
-        outcome = _tesmo.run(self._core, spec, chosen)
+        outcome = _tesmo.run(self._core, run_settings, chosen)
         return runs.finish(outcome, runs.chosen_symbols(chosen), self._origin, index)
 
     run.__doc__ += runs.OPTIONS_DOC

@@ -6,15 +6,15 @@
 
 namespace tesmo {
 
-void CalculateProcesses(const DriverSeries& drivers, const RunSettings& spec, double time,
+void CalculateProcesses(const DriverSeries& drivers, const RunSettings& runSettings, double time,
                         const ParameterTable& par, statearray& stat, DriverTable& drive,
                         ProcessTable& proc) {
     const StandardFloatingPoint environment;
     DriverCursor cursor(drivers);
-    cursor.Get(drive, time, spec.StopTime);
+    cursor.Get(drive, time, runSettings.StopTime);
     EvalContext ctx;
-    ctx.StartTime = spec.StartTime;
-    ctx.DiscreteStep = spec.RunOptions.DiscreteStep;
+    ctx.StartTime = runSettings.StartTime;
+    ctx.DiscreteStep = runSettings.RunOptions.DiscreteStep;
     ProcessCalcs(ctx, drive, par, stat, time, proc, false);
 }
 

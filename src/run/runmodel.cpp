@@ -31,13 +31,13 @@ double Frac(double x) {
 
 class SimulationRun {
   public:
-    SimulationRun(const SiteValues& site, const RunSettings& spec, const DriverSeries& drivers,
-                  OutputSink& sink, RunFeedback* feedback, RunResult& result, MassBalance* balance,
-                  StepHook* hook)
+    SimulationRun(const SiteValues& site, const RunSettings& runSettings,
+                  const DriverSeries& drivers, OutputSink& sink, RunFeedback* feedback,
+                  RunResult& result, MassBalance* balance, StepHook* hook)
         : site_(site),
-          opt_(spec.RunOptions),
-          startTime_(spec.StartTime),
-          stopTime_(spec.StopTime),
+          opt_(runSettings.RunOptions),
+          startTime_(runSettings.StartTime),
+          stopTime_(runSettings.StopTime),
           series_(drivers),
           cursor_(drivers),
           sink_(sink),
@@ -404,12 +404,12 @@ int RunProgressPercent(double start, double stop, double reached) {
     return static_cast<int>(percent);
 }
 
-RunResult RunModel(const SiteValues& site, const RunSettings& spec, const DriverSeries& drivers,
-                   OutputSink& sink, RunFeedback* feedback) {
-    return RunModelWithHook(site, spec, drivers, sink, feedback, nullptr);
+RunResult RunModel(const SiteValues& site, const RunSettings& runSettings,
+                   const DriverSeries& drivers, OutputSink& sink, RunFeedback* feedback) {
+    return RunModelWithHook(site, runSettings, drivers, sink, feedback, nullptr);
 }
 
-RunResult RunModelWithHook(const SiteValues& site, const RunSettings& spec,
+RunResult RunModelWithHook(const SiteValues& site, const RunSettings& runSettings,
                            const DriverSeries& drivers, OutputSink& sink, RunFeedback* feedback,
                            StepHook* hook) {
     const StandardFloatingPoint environment;
@@ -417,14 +417,14 @@ RunResult RunModelWithHook(const SiteValues& site, const RunSettings& spec,
     result.states = site.stat;
     result.processes = TheCatalogue().proc;
     result.drivers = TheCatalogue().drive;
-    result.presentTime = spec.StartTime;
+    result.presentTime = runSettings.StartTime;
 
-    MassBalance balance(spec.Balance.tolerances);
-    MassBalance* kept = spec.Balance.enabled ? &balance : nullptr;
+    MassBalance balance(runSettings.Balance.tolerances);
+    MassBalance* kept = runSettings.Balance.enabled ? &balance : nullptr;
     bool begun = false;
     try {
         if (feedback) feedback->RunStarting();
-        SimulationRun run(site, spec, drivers, sink, feedback, result, kept, hook);
+        SimulationRun run(site, runSettings, drivers, sink, feedback, result, kept, hook);
         try {
             run.Start();
             run.Loop();
@@ -461,7 +461,7 @@ RunResult RunModelWithHook(const SiteValues& site, const RunSettings& spec,
         result.balance = balance.Report();
         if (feedback && result.balance->Broken()) {
             try {
-                feedback->Message(BalanceWarning(*result.balance, spec.Balance.tolerances));
+                feedback->Message(BalanceWarning(*result.balance, runSettings.Balance.tolerances));
             } catch (...) {
                 fail();
             }

@@ -57,9 +57,9 @@ struct RunResult {
     std::optional<double> driverDataEnd;
 
     // The carbon, nitrogen and water balance up to the last step booked (the last completed
-    // one, or a failed step's integration); empty when spec.Balance.enabled was off or the run
-    // failed before it started. When an element went beyond its tolerance, the run also told its
-    // feedback BalanceWarning() before it ended.
+    // one, or a failed step's integration); empty when runSettings.Balance.enabled was off or the
+    // run failed before it started. When an element went beyond its tolerance, the run also told
+    // its feedback BalanceWarning() before it ended.
     std::optional<BalanceReport> balance;
 
     bool Failed() const { return end == RunEnd::Failed; }
@@ -73,8 +73,8 @@ struct RunResult {
 // before it kept by the sink. An empty driver series fails before the sink is begun (EInOutError
 // "Driver file has no data rows"). The run sets the floating-point environment it needs (to
 // nearest, no traps, no flush to zero) and gives the caller's back on return.
-RunResult RunModel(const SiteValues& site, const RunSettings& spec, const DriverSeries& drivers,
-                   OutputSink& sink, RunFeedback* feedback = nullptr);
+RunResult RunModel(const SiteValues& site, const RunSettings& runSettings,
+                   const DriverSeries& drivers, OutputSink& sink, RunFeedback* feedback = nullptr);
 
 // The progress bar position after a step that ends at `reached`:
 // (Round(reached - start) * 100) div Round(stop - start), 0..100. Runs shorter than half a time

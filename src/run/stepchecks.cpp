@@ -30,9 +30,9 @@ constexpr StepMessages kDiscreteMessages{
     "Discrete time step must be a multiple of integrator time step. Discrete time step changed "
     "to current integrator time step. "};
 
-void CheckStep(const RunSettings& spec, double& step, const StepMessages& text) {
-    const double timeStep = spec.RunOptions.TimeStep;
-    const double runLength = spec.StopTime - spec.StartTime;
+void CheckStep(const RunSettings& runSettings, double& step, const StepMessages& text) {
+    const double timeStep = runSettings.RunOptions.TimeStep;
+    const double runLength = runSettings.StopTime - runSettings.StartTime;
     if (step < timeStep) {
         step = timeStep;
         throw EStepTooSmall(text.tooSmall);
@@ -52,16 +52,16 @@ void CheckStep(const RunSettings& spec, double& step, const StepMessages& text) 
 
 }  // namespace
 
-void CheckOutputStep(const RunSettings& spec, double& step) {
-    CheckStep(spec, step, kOutputMessages);
+void CheckOutputStep(const RunSettings& runSettings, double& step) {
+    CheckStep(runSettings, step, kOutputMessages);
 }
 
-void CheckDiscreteStep(const RunSettings& spec, double& step) {
-    CheckStep(spec, step, kDiscreteMessages);
+void CheckDiscreteStep(const RunSettings& runSettings, double& step) {
+    CheckStep(runSettings, step, kDiscreteMessages);
 }
 
-void CheckOutputOffset(const RunSettings& spec, double offset) {
-    if (offset > spec.StopTime)
+void CheckOutputOffset(const RunSettings& runSettings, double offset) {
+    if (offset > runSettings.StopTime)
         throw Exception("Output offset is greater than simulation length. ");
 }
 

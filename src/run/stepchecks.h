@@ -11,11 +11,11 @@ namespace tesmo {
 //  1. step < TimeStep: step := TimeStep, EStepTooSmall;
 //  2. step > StopTime - StartTime: step := that run length, EStepTooLarge;
 //  3. step not a whole multiple of TimeStep (within 1e-8): step := TimeStep, EStepNotMultiple.
-// TimeStep comes from spec.RunOptions. The messages end with a blank.
-void CheckOutputStep(const RunSettings& spec, double& step);
-void CheckDiscreteStep(const RunSettings& spec, double& step);
+// TimeStep comes from runSettings.RunOptions. The messages end with a blank.
+void CheckOutputStep(const RunSettings& runSettings, double& step);
+void CheckDiscreteStep(const RunSettings& runSettings, double& step);
 
 // Raises Exception "Output offset is greater than simulation length. " when offset > StopTime.
-void CheckOutputOffset(const RunSettings& spec, double offset);
+void CheckOutputOffset(const RunSettings& runSettings, double offset);
 
 }  // namespace tesmo

@@ -16,7 +16,7 @@ class StepHook {
 };
 
 // RunModel, calling `hook` after every step; nullptr makes it RunModel.
-RunResult RunModelWithHook(const SiteValues& site, const RunSettings& spec,
+RunResult RunModelWithHook(const SiteValues& site, const RunSettings& runSettings,
                            const DriverSeries& drivers, OutputSink& sink, RunFeedback* feedback,
                            StepHook* hook);
 

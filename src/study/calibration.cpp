@@ -77,7 +77,7 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 std::string NoPointsMessage(const CalibrationProblem& problem, const ObservedStream& stream,
                             const StreamFit& fit) {
     const ObservedQuantity& q = *stream.observed;
-    const RunSettings& spec = problem.Spec();
+    const RunSettings& runSettings = problem.Settings();
     std::string text = "Stream " + stream.name + ": ";
     if (fit.comparison.periodsShort > 0) {
         return text + "no " + AggregationName(q.Options().aggregation) +
@@ -89,8 +89,8 @@ std::string NoPointsMessage(const CalibrationProblem& problem, const ObservedStr
     return text + "none of its " +
            Count(static_cast<std::size_t>(q.Observations()), "observation", "observations") +
            " (days " + FormatGeneral(q.FirstDay(), 15) + " to " + FormatGeneral(q.LastDay(), 15) +
-           ") falls on a day of the run (days " + FormatGeneral(spec.StartTime, 15) + " to " +
-           FormatGeneral(spec.StopTime - 1, 15) +
+           ") falls on a day of the run (days " + FormatGeneral(runSettings.StartTime, 15) +
+           " to " + FormatGeneral(runSettings.StopTime - 1, 15) +
            ", with a row every day: the row at time d + 1 ends day d)";
 }
 

@@ -95,12 +95,12 @@ std::vector<ObservedStream> MakeStreams(
     return streams;
 }
 
-CalibrationProblem::CalibrationProblem(SiteValues site, RunSettings spec,
+CalibrationProblem::CalibrationProblem(SiteValues site, RunSettings runSettings,
                                        std::shared_ptr<const DriverSeries> drivers,
                                        ParameterSpace space, std::vector<ObservedStream> streams,
                                        std::optional<ModelCalendar> calendar)
     : site_(std::move(site)),
-      spec_(spec),
+      runSettings_(runSettings),
       drivers_(std::move(drivers)),
       space_(std::move(space)),
       streams_(std::move(streams)),
@@ -167,7 +167,7 @@ OutputSeries CalibrationProblem::Run(std::span<const double> values,
     std::optional<CancelFlagFeedback> feedback;
     if (cancel) feedback.emplace(cancel);
     const RunResult result =
-        RunModel(site, spec_, *drivers_, sink, feedback ? &*feedback : nullptr);
+        RunModel(site, runSettings_, *drivers_, sink, feedback ? &*feedback : nullptr);
     if (result.end == RunEnd::Cancelled) throw ERunCancelled();
     result.ThrowIfFailed();
     return sink.Series();

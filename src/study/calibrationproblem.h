@@ -90,7 +90,7 @@ class CalibrationProblem {
     // Refuses (EStudyError) before any run: no free parameter, a symbol that is no parameter,
     // a start value (the site's) outside its bounds, no stream, two streams of one name, no
     // driver data. `calendar` only names the points' dates.
-    CalibrationProblem(SiteValues site, RunSettings spec,
+    CalibrationProblem(SiteValues site, RunSettings runSettings,
                        std::shared_ptr<const DriverSeries> drivers, ParameterSpace space,
                        std::vector<ObservedStream> streams,
                        std::optional<ModelCalendar> calendar = std::nullopt);
@@ -98,7 +98,7 @@ class CalibrationProblem {
     const ParameterSpace& Space() const { return space_; }
     const std::vector<ObservedStream>& Streams() const { return streams_; }
     const SiteValues& Site() const { return site_; }
-    const RunSettings& Spec() const { return spec_; }
+    const RunSettings& Settings() const { return runSettings_; }
     const std::optional<ModelCalendar>& Calendar() const { return calendar_; }
 
     // The site's values of the free parameters, in the order of the space.
@@ -127,7 +127,7 @@ class CalibrationProblem {
     double ValueAt(const OutputSeries& rows, std::size_t stream, std::size_t row) const;
 
     SiteValues site_;
-    RunSettings spec_;
+    RunSettings runSettings_;
     std::shared_ptr<const DriverSeries> drivers_;
     ParameterSpace space_;
     std::vector<ObservedStream> streams_;

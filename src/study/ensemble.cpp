@@ -338,7 +338,7 @@ MemberResult RunMember(const EnsembleSetup& setup, std::size_t member,
         }
     }
     AggregateSink sink(setup, result);
-    const RunResult run = RunModel(site, setup.spec, *setup.drivers, sink, feedback);
+    const RunResult run = RunModel(site, setup.runSettings, *setup.drivers, sink, feedback);
     switch (run.end) {
         case RunEnd::Completed:
         case RunEnd::SteadyState:

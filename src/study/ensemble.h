@@ -86,7 +86,7 @@ std::vector<std::string> DefaultEnsembleOutputs();
 // What every member shares.
 struct EnsembleSetup {
     SiteValues site;
-    RunSettings spec;
+    RunSettings runSettings;
     std::shared_ptr<const DriverSeries> drivers;
     std::vector<MemberTarget> targets;  // the columns of the members' values
     std::vector<EnsembleOutput> outputs;

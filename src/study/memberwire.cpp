@@ -46,7 +46,7 @@ std::vector<char> EncodeSetup(const EnsembleSetup& setup, int jobs) {
         w.Put(setup.site.stat[i].Reset);
     }
     w.Put(setup.site.residual);
-    w.Put(setup.spec);
+    w.Put(setup.runSettings);
 
     const DriverSeries& d = *setup.drivers;
     w.Put<std::int32_t>(d.NumDrivers());
@@ -81,7 +81,7 @@ EnsembleSetup DecodeSetup(std::span<const char> bytes, int& jobs) {
         setup.site.stat[i].Reset = r.Get<bool>();
     }
     setup.site.residual = r.Get<double>();
-    setup.spec = r.Get<RunSettings>();
+    setup.runSettings = r.Get<RunSettings>();
 
     const int n = r.Get<std::int32_t>();
     auto drivers = std::make_shared<DriverSeries>(n, r.GetString());

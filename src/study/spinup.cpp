@@ -66,11 +66,12 @@ void CheckOptions(const SpinupOptions& o, double cycleDays, double recordDays) {
 
 // The pools' values in the site's initial states, as the run's first evaluation sees them.
 std::vector<double> InitialValues(const SiteValues& site, const DriverSeries& drivers,
-                                  const RunSettings& spec, const std::vector<SpinupPool>& pools) {
+                                  const RunSettings& runSettings,
+                                  const std::vector<SpinupPool>& pools) {
     statearray states = site.stat;
     DriverTable drive = TheCatalogue().drive;
     ProcessTable proc = TheCatalogue().proc;
-    CalculateProcesses(drivers, spec, spec.StartTime, site.par, states, drive, proc);
+    CalculateProcesses(drivers, runSettings, runSettings.StartTime, site.par, states, drive, proc);
     std::vector<double> values;
     for (const SpinupPool& p : pools)
         values.push_back(p.isState ? site.stat[p.index].value : proc[p.index].value);
@@ -85,15 +86,15 @@ class Spinup {
         r_.site = site;
         cycleDays_ = SpinupCycleDays(drivers, options);
         cycleYears_ = cycleDays_ / kDaysPerYear;
-        spec_.StartTime = SpinupStartDay(drivers);
-        spec_.StopTime = spec_.StartTime + cycleDays_;
-        spec_.RunOptions.OutputEndOnly = true;
+        runSettings_.StartTime = SpinupStartDay(drivers);
+        runSettings_.StopTime = runSettings_.StartTime + cycleDays_;
+        runSettings_.RunOptions.OutputEndOnly = true;
     }
 
     SpinupResult Run() {
         started_ = Clock::now();
         try {
-            r_.initialValues = InitialValues(r_.site, drivers_, spec_, o_.pools);
+            r_.initialValues = InitialValues(r_.site, drivers_, runSettings_, o_.pools);
             previous_ = r_.initialValues;
             Loop();
         } catch (...) {
@@ -125,11 +126,11 @@ class Spinup {
                 return;
             }
             const bool measure = SetsHumusAfter(n);
-            RunSettings spec = spec_;
+            RunSettings runSettings = runSettings_;
             SoilRateSink soilRate;
             NoRows none;
-            if (measure) spec.RunOptions.OutputEndOnly = false;
-            const RunResult run = RunModel(r_.site, spec, drivers_,
+            if (measure) runSettings.RunOptions.OutputEndOnly = false;
+            const RunResult run = RunModel(r_.site, runSettings, drivers_,
                                            measure ? static_cast<OutputSink&>(soilRate) : none);
             run.ThrowIfFailed();
 
@@ -160,7 +161,7 @@ class Spinup {
                 c.humusSet = HumusEquilibrium(start, r_.site.stat, K);
                 if (c.humusSet) {
                     ApplyHumusSetting(*c.humusSet, r_.site.stat);
-                    c.valuesAfterSetting = InitialValues(r_.site, drivers_, spec_, o_.pools);
+                    c.valuesAfterSetting = InitialValues(r_.site, drivers_, runSettings_, o_.pools);
                     previous_ = c.valuesAfterSetting;
                     inARow = 0;
                 }
@@ -209,7 +210,7 @@ class Spinup {
     const SpinupOptions& o_;
     const SpinupProgressFunction& progress_;
     SpinupResult r_;
-    RunSettings spec_;
+    RunSettings runSettings_;
     double cycleDays_ = 0;
     double cycleYears_ = 0;
     std::vector<double> previous_;

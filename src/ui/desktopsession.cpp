@@ -19,12 +19,12 @@ void DesktopSession::InputsChanged() {
     Refresh();
 }
 
-RunSettings DesktopSession::Spec() const {
-    RunSettings spec;
-    spec.StartTime = StartTime;
-    spec.StopTime = StopTime;
-    spec.RunOptions = RunOptions;
-    return spec;
+RunSettings DesktopSession::Settings() const {
+    RunSettings runSettings;
+    runSettings.StartTime = StartTime;
+    runSettings.StopTime = StopTime;
+    runSettings.RunOptions = RunOptions;
+    return runSettings;
 }
 
 SiteValues DesktopSession::Site() const {
@@ -54,7 +54,7 @@ void DesktopSession::TakeRunResult(const RunResult& result) {
 
 void DesktopSession::CalculateProcesses(const std::string& driverFileName) {
     const auto drivers = ReadDrivers(driverFileName);
-    tesmo::CalculateProcesses(*drivers, Spec(), CalcTime, par, stat, drive, proc);
+    tesmo::CalculateProcesses(*drivers, Settings(), CalcTime, par, stat, drive, proc);
 }
 
 }  // namespace tesmo

@@ -62,7 +62,7 @@ class DesktopSession {
     bool TimeStepsChanged = false;
     bool OutputOptionsChanged = false;
 
-    RunSettings Spec() const;
+    RunSettings Settings() const;
     // The parameters and states as a run takes them (the residual is the main window's).
     SiteValues Site() const;
 

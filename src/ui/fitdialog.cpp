@@ -337,7 +337,8 @@ void TFmFit::BtnStartClick() {
     std::vector<ObservedStream> streams = MakeStreams(
         {*observations_}, only, [](const std::string&) { return StreamSettings{}; }, calendar);
     const auto problem = std::make_shared<const CalibrationProblem>(
-        site, m.Spec(), ReadDriverSeries(m.DriverFileName), space, std::move(streams), calendar);
+        site, m.Settings(), ReadDriverSeries(m.DriverFileName), space, std::move(streams),
+        calendar);
 
     CalibrationOptions options;
     options.optim.method = kMethods[CbMethod->currentIndex()].method;

@@ -226,7 +226,7 @@ void TFmOptions::EdOutputTimeStepExit() {
         try {
             double step = TextToFloat(text);
             try {
-                CheckOutputStep(app_.session().Spec(), step);
+                CheckOutputStep(app_.session().Settings(), step);
                 Options().OutputStep = step;
             } catch (const EStepError& e) {
                 Options().OutputStep = step;
@@ -247,7 +247,7 @@ void TFmOptions::EdOutputOffsetExit() {
     if (!text.isEmpty()) {
         try {
             const int offset = TextToInt(text);
-            CheckOutputOffset(app_.session().Spec(), offset);
+            CheckOutputOffset(app_.session().Settings(), offset);
             Options().OutputOffset = offset;
         } catch (const Exception& e) {
             Options().OutputOffset = Options().TimeStep;
@@ -296,7 +296,7 @@ void TFmOptions::METimeStepExit() {
     Options().TimeStep = step;
     app_.session().InputsChanged();
     try {
-        CheckOutputStep(app_.session().Spec(), Options().OutputStep);
+        CheckOutputStep(app_.session().Settings(), Options().OutputStep);
     } catch (const EStepError& e) {
         EdOutputTimeStep->setText(ShowNumber(Options().OutputStep));
         Warn(e.Message());
@@ -311,7 +311,7 @@ void TFmOptions::MEDiscreteStepExit() {
     MEDiscreteStep->setModified(false);
     app_.session().InputsChanged();
     try {
-        CheckDiscreteStep(app_.session().Spec(), Options().DiscreteStep);
+        CheckDiscreteStep(app_.session().Settings(), Options().DiscreteStep);
     } catch (const EStepError& e) {
         MEDiscreteStep->setText(ShowNumber(Options().DiscreteStep));
         Warn(e.Message());

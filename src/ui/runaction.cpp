@@ -35,7 +35,7 @@ bool IsUserCancel(const std::exception_ptr& failure) {
 // never touches the session.
 struct RunInputs {
     SiteValues site;
-    RunSettings spec;
+    RunSettings runSettings;
     std::string driverFile;
     std::string outputFile;
 };
@@ -52,8 +52,8 @@ RunResult RunInto(const RunInputs& in, RunFeedback* feedback,
         announceMissing();
         throw;
     }
-    OutputFileSink output(in.outputFile, in.spec.RunOptions.AppendOutput);
-    return RunModel(in.site, in.spec, *drivers, output, feedback);
+    OutputFileSink output(in.outputFile, in.runSettings.RunOptions.AppendOutput);
+    return RunModel(in.site, in.runSettings, *drivers, output, feedback);
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ void RunAction::Trigger() {
 void RunAction::RunHere() {
     DesktopSession& m = app_.session();
     m.SavedStates = m.stat;
-    const RunInputs in{m.Site(), m.Spec(), m.DriverFileName, m.OutFileName};
+    const RunInputs in{m.Site(), m.Settings(), m.DriverFileName, m.OutFileName};
     std::exception_ptr failure;
     try {
         const RunResult result = RunInto(in, nullptr, [&m] {
@@ -122,7 +122,7 @@ void RunAction::RunOnWorker() {
         if (main && main->MIAutoChart->isChecked()) display->SetShowAfterRun(true);
     }
     m.SavedStates = m.stat;
-    const RunInputs in{m.Site(), m.Spec(), m.DriverFileName, m.OutFileName};
+    const RunInputs in{m.Site(), m.Settings(), m.DriverFileName, m.OutFileName};
 
     // What the run says on the way (where the driver data ended) is told after its end.
     std::vector<std::string> notes;

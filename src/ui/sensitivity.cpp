@@ -459,7 +459,7 @@ void TFmSensitivity::BtnStartClick() {
     in.jobs = SeThreads->value();
     const DesktopSession& m = app_.session();
     in.site = m.Site();
-    in.spec = m.Spec();
+    in.runSettings = m.Settings();
     in.driverFile = m.DriverFileName;
 
     const std::size_t runs = RunCount();

@@ -26,7 +26,7 @@ std::string TimeLeftText(double seconds) {
 SensitivityOutcome RunSensitivityJob(const SensitivityInputs& in, JobFeedback& feedback) {
     EnsembleSetup setup;
     setup.site = in.site;
-    setup.spec = in.spec;
+    setup.runSettings = in.runSettings;
     setup.outputs = in.outputs;
     setup.aggregate = Aggregate::Run;
     setup.drivers = ReadDriverSeries(in.driverFile);

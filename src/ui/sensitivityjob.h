@@ -19,7 +19,7 @@ class JobFeedback;
 
 struct SensitivityInputs {
     SiteValues site;
-    RunSettings spec;
+    RunSettings runSettings;
     std::string driverFile;
     ParameterSpace space;
     std::vector<EnsembleOutput> outputs;

@@ -408,12 +408,12 @@ TEST(JsonText, EscapesQuotesBackslashesAndControlCharacters) {
 
 TEST_F(CliCommands, ProcessesAreThoseOfTheParameterEditorsCalculation) {
     SiteValues values = ReadSiteValues(site.par);
-    RunSettings spec;
-    spec.StartTime = 1;
-    spec.StopTime = 2;
+    RunSettings runSettings;
+    runSettings.StartTime = 1;
+    runSettings.StopTime = 2;
     EquationTables m;
-    CalculateProcesses(*ReadDriverSeries(site.drivers), spec, 5, values.par, values.stat, m.drive,
-                       m.proc);
+    CalculateProcesses(*ReadDriverSeries(site.drivers), runSettings, 5, values.par, values.stat,
+                       m.drive, m.proc);
     EXPECT_EQ(m.drive[drv::Ca].value, CaOfDay(5));
 
     const CliResult text =

@@ -18,11 +18,11 @@ void RunCaseInProcess(const std::vector<std::string>& args) {
     app.parse(reversed);
 
     SiteValues site = ReadSiteValues(a.parFile);
-    RunSettings spec;
-    cli::ApplyRunArgs(a, spec, site.stat);
+    RunSettings runSettings;
+    cli::ApplyRunArgs(a, runSettings, site.stat);
     const auto drivers = ReadDriverSeries(a.driverFile);
     OutputFileSink output(a.outFile, a.append);
-    RunModel(site, spec, *drivers, output).ThrowIfFailed();
+    RunModel(site, runSettings, *drivers, output).ThrowIfFailed();
 }
 
 }  // namespace tesmo::testing

@@ -238,15 +238,16 @@ TEST(BalanceRun, TellsTheFeedbackWhenABalanceBreaksAndOnlyObserves) {
                  {"check off", off, false}};
 
     const SiteValues site = ExampleSiteValues();
-    RunSettings spec = ExampleSpec({.stop = 500});
+    RunSettings runSettings = ExampleSpec({.stop = 500});
     statearray firstStates;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        spec.Balance = c.check;
+        runSettings.Balance = c.check;
         NitrogenSlip slip(400);
         Recorder feedback;
         LastRowSink sink;
-        const RunResult r = RunModelWithHook(site, spec, ExampleDrivers(), sink, &feedback, &slip);
+        const RunResult r =
+            RunModelWithHook(site, runSettings, ExampleDrivers(), sink, &feedback, &slip);
         ASSERT_EQ(r.end, RunEnd::Completed);
         ASSERT_EQ(r.balance.has_value(), c.check.enabled);
         if (c.told) {

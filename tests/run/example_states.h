@@ -87,10 +87,10 @@ struct ExampleRunOptions {
 };
 
 inline RunSettings ExampleSpec(const ExampleRunOptions& o) {
-    RunSettings spec;
-    spec.StartTime = 1;
-    spec.StopTime = o.stop;
-    TRunOptions& r = spec.RunOptions;
+    RunSettings runSettings;
+    runSettings.StartTime = 1;
+    runSettings.StopTime = o.stop;
+    TRunOptions& r = runSettings.RunOptions;
     r.TimeStep = o.timeStep;
     r.DiscreteStep = o.discreteStep;
     r.OutputStep = o.timeStep;
@@ -100,7 +100,7 @@ inline RunSettings ExampleSpec(const ExampleRunOptions& o) {
     r.RepeatDriveTime = o.repeatDriversEvery;
     r.ResetStates = o.resetEvery > 0;
     r.ResetStateTime = o.resetEvery;
-    return spec;
+    return runSettings;
 }
 
 // Runs the site from day 1, with a row after every step (or at the end only), kept in memory

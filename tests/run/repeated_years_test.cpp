@@ -19,16 +19,16 @@ constexpr int kRecordDays = 1461;
 class RepeatedYearsTest : public ::testing::Test {
   protected:
     OutputSeries Run(double start, double stop, int repeatEvery) {
-        RunSettings spec;
-        spec.StartTime = start;
-        spec.StopTime = stop;
+        RunSettings runSettings;
+        runSettings.StartTime = start;
+        runSettings.StopTime = stop;
         if (repeatEvery > 0) {
-            spec.RunOptions.NormalRun = false;
-            spec.RunOptions.RepeatDrivers = true;
-            spec.RunOptions.RepeatDriveTime = repeatEvery;
+            runSettings.RunOptions.NormalRun = false;
+            runSettings.RunOptions.RepeatDrivers = true;
+            runSettings.RunOptions.RepeatDriveTime = repeatEvery;
         }
         MemorySink rows({"Jday", "LAI"});
-        const RunResult r = RunModel(site, spec, *drivers, rows);
+        const RunResult r = RunModel(site, runSettings, *drivers, rows);
         r.ThrowIfFailed();
         return rows.Series();
     }

@@ -150,9 +150,9 @@ class RunFixture : public ::testing::Test {
         FillRealisticParameters(site.par);
         drive = TheCatalogue().drive;
         FillRealisticDrivers(drive);
-        spec = RunSettings{};
-        spec.StartTime = 1;
-        spec.StopTime = 11;
+        runSettings = RunSettings{};
+        runSettings.StartTime = 1;
+        runSettings.StopTime = 11;
         feedback = std::make_unique<RecordingFeedback>();
     }
 
@@ -160,8 +160,8 @@ class RunFixture : public ::testing::Test {
     // stay in `sink`.
     RunResult Run() {
         const auto series = ReadDriverSeries(drivers);
-        sink = std::make_unique<RecordingSink>(output, spec.RunOptions.AppendOutput);
-        return RunModel(site, spec, *series, *sink, feedback.get());
+        sink = std::make_unique<RecordingSink>(output, runSettings.RunOptions.AppendOutput);
+        return RunModel(site, runSettings, *series, *sink, feedback.get());
     }
 
     // As Run, rethrowing a failure.
@@ -183,7 +183,7 @@ class RunFixture : public ::testing::Test {
     std::string output = dir.File("site.out");
     SiteValues site;
     DriverTable drive;
-    RunSettings spec;
+    RunSettings runSettings;
     std::unique_ptr<RecordingFeedback> feedback;
     std::unique_ptr<RecordingSink> sink;
 };

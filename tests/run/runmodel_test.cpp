@@ -39,10 +39,10 @@ TEST_F(RunModelTest, WritesRowsAtTheOutputTimes) {
     for (const OutputCase& c : cases) {
         SCOPED_TRACE(c.name);
         FreshSite();
-        spec.StopTime = c.stop;
-        spec.RunOptions.OutputStep = c.outputStep;
-        spec.RunOptions.OutputOffset = c.offset;
-        spec.RunOptions.OutputEndOnly = c.endOnly;
+        runSettings.StopTime = c.stop;
+        runSettings.RunOptions.OutputStep = c.outputStep;
+        runSettings.RunOptions.OutputOffset = c.offset;
+        runSettings.RunOptions.OutputEndOnly = c.endOnly;
 
         const RunResult result = RunOrThrow();
         const OutputContent out = ReadOutput(output);
@@ -88,7 +88,7 @@ TEST_F(RunModelTest, AppliesTheDiscreteUpdateAtMultiplesOfTheDiscreteStep) {
     for (const double discreteStep : {1.0, 2.0}) {
         SCOPED_TRACE(discreteStep);
         FreshSite();
-        spec.RunOptions.DiscreteStep = discreteStep;
+        runSettings.RunOptions.DiscreteStep = discreteStep;
         RunOrThrow();
         for (const auto& row : ReadOutput(output).rows) {
             const double t = row[0];
@@ -100,7 +100,7 @@ TEST_F(RunModelTest, AppliesTheDiscreteUpdateAtMultiplesOfTheDiscreteStep) {
 
 TEST_F(RunModelTest, AppendAddsRowsWithoutAHeaderOrAFirstRow) {
     RunOrThrow();
-    spec.RunOptions.AppendOutput = true;
+    runSettings.RunOptions.AppendOutput = true;
     RunOrThrow();
     const OutputContent out = ReadOutput(output);
     EXPECT_EQ(out.headerLines, 2);
@@ -111,7 +111,7 @@ TEST_F(RunModelTest, AppendAddsRowsWithoutAHeaderOrAFirstRow) {
 }
 
 TEST_F(RunModelTest, AppendToAMissingFileFailsAndStillEndsTheSinkAndTheFeedback) {
-    spec.RunOptions.AppendOutput = true;
+    runSettings.RunOptions.AppendOutput = true;
     const RunResult result = Run();
     ASSERT_TRUE(result.Failed());
     EXPECT_THROW(result.ThrowIfFailed(), EInOutError);
@@ -145,8 +145,8 @@ TEST_F(RunModelTest, DriveTimeFollowsRunTimeOrStartsAtTheInitialDriveTime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FreshSite();
-        spec.RunOptions.UseRunTime = c.useRunTime;
-        spec.RunOptions.InitialDriveTime = c.initialDriveTime;
+        runSettings.RunOptions.UseRunTime = c.useRunTime;
+        runSettings.RunOptions.InitialDriveTime = c.initialDriveTime;
         RunOrThrow();
         const OutputContent out = ReadOutput(output);
         EXPECT_EQ(out.Times(), Range(1, 11));
@@ -155,11 +155,11 @@ TEST_F(RunModelTest, DriveTimeFollowsRunTimeOrStartsAtTheInitialDriveTime) {
 }
 
 TEST_F(RunModelTest, RepeatedDriversWrapToTheInitialDriveTime) {
-    spec.StopTime = 370;
-    spec.RunOptions.NormalRun = false;
-    spec.RunOptions.RepeatDrivers = true;
-    spec.RunOptions.RepeatDriveTime = 365;
-    spec.RunOptions.InitialDriveTime = 1;
+    runSettings.StopTime = 370;
+    runSettings.RunOptions.NormalRun = false;
+    runSettings.RunOptions.RepeatDrivers = true;
+    runSettings.RunOptions.RepeatDriveTime = 365;
+    runSettings.RunOptions.InitialDriveTime = 1;
     const RunResult result = RunOrThrow();
     const OutputContent out = ReadOutput(output);
     ASSERT_EQ(out.rows.size(), 370u);
@@ -175,38 +175,38 @@ TEST_F(RunModelTest, RepeatedDriversWrapToTheInitialDriveTime) {
 }
 
 TEST_F(RunModelTest, ResetsMarkedStatesToTheirStartValuesEveryPeriod) {
-    spec.RunOptions.NormalRun = false;
-    spec.RunOptions.ResetStates = true;
-    spec.RunOptions.ResetStateTime = 365;
+    runSettings.RunOptions.NormalRun = false;
+    runSettings.RunOptions.ResetStates = true;
+    runSettings.RunOptions.ResetStateTime = 365;
     site.stat[st::Wr].Reset = true;
     const double wrStart = site.stat[st::Wr].value;
     const double clStart = site.stat[st::Cl].value;
 
-    spec.StopTime = 366;  // the last step, 365 -> 366, resets after its output
+    runSettings.StopTime = 366;  // the last step, 365 -> 366, resets after its output
     RunResult result = RunOrThrow();
     EXPECT_EQ(result.states[st::Wr].value, wrStart);
     EXPECT_NE(result.states[st::Cl].value, clStart);
     const OutputContent out = ReadOutput(output);
     EXPECT_NE(out.rows.back()[StateColumn(st::Wr)], wrStart);  // written before the reset
 
-    spec.StopTime = 365;
+    runSettings.StopTime = 365;
     result = RunOrThrow();
     EXPECT_NE(result.states[st::Wr].value, wrStart);
 }
 
 TEST_F(RunModelTest, StopsAtTheFirstCheckThatFindsASteadyState) {
-    spec.RunOptions.NormalRun = false;
-    spec.RunOptions.RunToSS = true;
-    spec.RunOptions.SSTime = 5;
-    spec.StopTime = 30;
+    runSettings.RunOptions.NormalRun = false;
+    runSettings.RunOptions.RunToSS = true;
+    runSettings.RunOptions.SSTime = 5;
+    runSettings.StopTime = 30;
 
-    spec.RunOptions.SSCriteria = 0;  // every changing positive state prevents it
+    runSettings.RunOptions.SSCriteria = 0;  // every changing positive state prevents it
     RunResult result = RunOrThrow();
     EXPECT_EQ(result.end, RunEnd::Completed);
     EXPECT_EQ(result.steps, 29);
 
     // A criterion no change can exceed: the first check, in the step from 5 to 6, ends it.
-    spec.RunOptions.SSCriteria = 1e12;
+    runSettings.RunOptions.SSCriteria = 1e12;
     result = RunOrThrow();
     EXPECT_EQ(result.end, RunEnd::SteadyState);
     EXPECT_EQ(result.steps, 5);
@@ -215,12 +215,12 @@ TEST_F(RunModelTest, StopsAtTheFirstCheckThatFindsASteadyState) {
 }
 
 TEST_F(RunModelTest, SteadyStateWithEndOnlyOutputWritesThatStepsRow) {
-    spec.RunOptions.NormalRun = false;
-    spec.RunOptions.RunToSS = true;
-    spec.RunOptions.SSTime = 5;
-    spec.RunOptions.SSCriteria = 1e12;
-    spec.RunOptions.OutputEndOnly = true;
-    spec.StopTime = 30;
+    runSettings.RunOptions.NormalRun = false;
+    runSettings.RunOptions.RunToSS = true;
+    runSettings.RunOptions.SSTime = 5;
+    runSettings.RunOptions.SSCriteria = 1e12;
+    runSettings.RunOptions.OutputEndOnly = true;
+    runSettings.StopTime = 30;
     const RunResult result = RunOrThrow();
     EXPECT_EQ(result.end, RunEnd::SteadyState);
     EXPECT_EQ(ReadOutput(output).Times(), std::vector<double>{6});
@@ -267,7 +267,7 @@ TEST_F(RunModelTest, FloatingPointFailuresSayWhenAndKeepTheRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FreshSite();
-        c.set(spec.RunOptions);
+        c.set(runSettings.RunOptions);
         const RunResult result = Run();
         ASSERT_TRUE(result.Failed());
         try {
@@ -357,7 +357,7 @@ TEST_F(RunModelTest, AMemorySinkHoldsTheFilesRowsUnrounded) {
     const OutputContent file = ReadOutput(output);
     const auto series = ReadDriverSeries(drivers);
     MemorySink memory({"Cl", "Ca", "NEP"});
-    const RunResult result = RunModel(site, spec, *series, memory);
+    const RunResult result = RunModel(site, runSettings, *series, memory);
     ASSERT_FALSE(result.Failed());
     const OutputSeries& s = memory.Series();
     ASSERT_EQ(s.times, file.Times());
@@ -373,7 +373,7 @@ TEST_F(RunModelTest, AMemorySinkHoldsTheFilesRowsUnrounded) {
 TEST_F(RunModelTest, ResultsDoNotDependOnTheCallersFloatingPointEnvironment) {
     const auto series = ReadDriverSeries(drivers);
     MemorySink plain({"Cl", "NEP"});
-    RunModel(site, spec, *series, plain).ThrowIfFailed();
+    RunModel(site, runSettings, *series, plain).ThrowIfFailed();
 
     std::fenv_t before;
     std::fegetenv(&before);
@@ -382,7 +382,7 @@ TEST_F(RunModelTest, ResultsDoNotDependOnTheCallersFloatingPointEnvironment) {
         std::fesetround(mode);
         std::feraiseexcept(FE_INEXACT);
         MemorySink other({"Cl", "NEP"});
-        RunModel(site, spec, *series, other).ThrowIfFailed();
+        RunModel(site, runSettings, *series, other).ThrowIfFailed();
         EXPECT_EQ(std::fegetround(), mode);  // the caller's environment is back, flags too
         EXPECT_TRUE(std::fetestexcept(FE_INEXACT));
         EXPECT_EQ(other.Series().columns, plain.Series().columns);

@@ -74,7 +74,7 @@ class TableSinkTest : public RunFixture {};
 TEST_F(TableSinkTest, EveryWayOutOfARunLeavesAWholeTableOfItsRows) {
     const auto series = ReadDriverSeries(drivers);
     MemorySink memory;
-    RunModel(site, spec, *series, memory).ThrowIfFailed();
+    RunModel(site, runSettings, *series, memory).ThrowIfFailed();
     const OutputSeries& all = memory.Series();
     ASSERT_EQ(all.times.size(), 11u);
 
@@ -101,7 +101,7 @@ TEST_F(TableSinkTest, EveryWayOutOfARunLeavesAWholeTableOfItsRows) {
             RunFeedback* feedback = c.failAfter > 0 ? static_cast<RunFeedback*>(&failing)
                                                     : static_cast<RunFeedback*>(&cancelling);
             TableSink sink(target, TableInfo{});
-            const RunResult r = RunModel(site, spec, *series, sink, feedback);
+            const RunResult r = RunModel(site, runSettings, *series, sink, feedback);
             EXPECT_EQ(r.end, c.end);
             EXPECT_EQ(sink.Rows(), static_cast<long>(c.rows));
 
@@ -121,7 +121,7 @@ TEST_F(TableSinkTest, EveryWayOutOfARunLeavesAWholeTableOfItsRows) {
 TEST_F(TableSinkTest, ATableThatCannotBeWrittenFailsTheRunNamingItsFolder) {
     const auto series = ReadDriverSeries(drivers);
     TableSink sink(dir.File("missing/table.csv"), TableInfo{});
-    const RunResult r = RunModel(site, spec, *series, sink);
+    const RunResult r = RunModel(site, runSettings, *series, sink);
     ASSERT_TRUE(r.Failed());
     EXPECT_EQ(r.rowsWritten, 0);
     try {

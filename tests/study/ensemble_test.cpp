@@ -30,8 +30,8 @@ class EnsembleTest : public ::testing::Test {
         FillRealisticDrivers(drive);
         WriteSiteDrivers(drive, dir.File("site.drr"), 1, 420);
         setup.drivers = ReadDriverSeries(dir.File("site.drr"));
-        setup.spec.StartTime = 1;
-        setup.spec.StopTime = 60;
+        setup.runSettings.StartTime = 1;
+        setup.runSettings.StopTime = 60;
         setup.targets = {*FindMemberTarget("mF"), *FindMemberTarget("Wr")};
         ASSERT_EQ(setup.targets[1].kind, TargetKind::State);
     }
@@ -85,7 +85,7 @@ TEST_F(EnsembleTest, MembersEqualSingleRunsWithTheSameValues) {
         site.par[pa::mF].value = values[m][0];
         site.stat[st::Wr].value = values[m][1];
         MemorySink sink({"NEP", "LAI", "Wr", "Ca"});
-        RunModel(site, setup.spec, *setup.drivers, sink).ThrowIfFailed();
+        RunModel(site, setup.runSettings, *setup.drivers, sink).ThrowIfFailed();
         const OutputSeries& single = sink.Series();
 
         const MemberResult& r = members[m];
@@ -106,7 +106,7 @@ TEST_F(EnsembleTest, YearlyStatisticsOfAConstantDriver) {
     // Precipitation is 4 mm every day: its yearly sums add up to 4 mm per day of the run
     // (the first row, the initial state, stands for no time). The temperatures are constant
     // too, so their yearly extremes are their values.
-    setup.spec.StopTime = 401;
+    setup.runSettings.StopTime = 401;
     UseOutputs({"Ppt:sum,Ca:mean,Tamax:max,Tamin:min"}, Aggregate::Year);
     Matrix one(1, 2);
     one(0, 0) = 50;

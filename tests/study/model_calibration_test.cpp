@@ -40,14 +40,14 @@ double& Par(SiteValues& site, const char* symbol) {
     return site.par[GetArrayIndex(vtParameter, symbol)].value;
 }
 
-// Observations of `symbols` made by the model from `site` over `spec`: the row at time d + 1
+// Observations of `symbols` made by the model from `site` over `runSettings`: the row at time d + 1
 // observes day d. With `sd` > 0 each value gets Gaussian noise of that sd (from `seed`) and
 // carries the sd; with `sd` 0 the values are exact and carry none.
-ObservationSet Twin(const SiteValues& site, const RunSettings& spec,
+ObservationSet Twin(const SiteValues& site, const RunSettings& runSettings,
                     const std::vector<std::string>& symbols, const std::vector<double>& sd,
                     std::uint64_t seed = 1) {
     MemorySink sink(symbols);
-    RunModel(site, spec, *TheExample().drivers, sink).ThrowIfFailed();
+    RunModel(site, runSettings, *TheExample().drivers, sink).ThrowIfFailed();
     const OutputSeries& rows = sink.Series();
     Random random(seed);
     ObservationSet set;
@@ -62,12 +62,13 @@ ObservationSet Twin(const SiteValues& site, const RunSettings& spec,
     return set;
 }
 
-CalibrationProblem Problem(const SiteValues& start, const RunSettings& spec, ParameterSpace space,
-                           const ObservationSet& obs, SigmaSource sigma = SigmaSource::FromFile) {
+CalibrationProblem Problem(const SiteValues& start, const RunSettings& runSettings,
+                           ParameterSpace space, const ObservationSet& obs,
+                           SigmaSource sigma = SigmaSource::FromFile) {
     StreamSettings settings;
     settings.sigma = sigma;
     return CalibrationProblem(
-        start, spec, TheExample().drivers, std::move(space),
+        start, runSettings, TheExample().drivers, std::move(space),
         MakeStreams(
             {obs}, {}, [&](const std::string&) { return settings; }, std::nullopt));
 }
@@ -89,10 +90,10 @@ SiteValues MovedStart() {
 
 TEST(ModelTwin, WithoutNoiseTheKnownValuesComeBack) {
     const SiteValues& truth = TheExample().site;
-    const RunSettings spec = Days(1, 366);
-    const ObservationSet obs = Twin(truth, spec, {"NEP", "ET"}, {0, 0});
+    const RunSettings runSettings = Days(1, 366);
+    const ObservationSet obs = Twin(truth, runSettings, {"NEP", "ET"}, {0, 0});
     const CalibrationProblem problem =
-        Problem(MovedStart(), spec, Space(), obs, SigmaSource::Estimated);
+        Problem(MovedStart(), runSettings, Space(), obs, SigmaSource::Estimated);
 
     CalibrationOptions options;
     options.optim.maxEvaluations = 400;
@@ -126,10 +127,10 @@ TEST(ModelTwin, WithoutNoiseTheKnownValuesComeBack) {
 
 TEST(ModelTwin, WithNoiseTheKnownValuesLieWithinTwoStandardErrors) {
     const SiteValues& truth = TheExample().site;
-    const RunSettings spec = Days(1, 366);
+    const RunSettings runSettings = Days(1, 366);
     // Noise of about a third of each series' day-to-day spread.
-    const ObservationSet obs = Twin(truth, spec, {"NEP", "ET"}, {0.8, 0.4}, 7);
-    const CalibrationProblem problem = Problem(MovedStart(), spec, Space(), obs);
+    const ObservationSet obs = Twin(truth, runSettings, {"NEP", "ET"}, {0.8, 0.4}, 7);
+    const CalibrationProblem problem = Problem(MovedStart(), runSettings, Space(), obs);
 
     CalibrationOptions options;
     options.optim.maxEvaluations = 400;
@@ -153,7 +154,7 @@ class TinyCase : public ::testing::Test {
   protected:
     void SetUp() override {
         MemorySink sink({"NEP"});
-        RunModel(TheExample().site, spec, *TheExample().drivers, sink).ThrowIfFailed();
+        RunModel(TheExample().site, runSettings, *TheExample().drivers, sink).ThrowIfFailed();
         nep = sink.Series().columns[0];  // rows at times 1..5: days 0..4
         obs.file = "tiny.csv";
         // Days 1..4: model - observed = 1, -1 (sd 1 and 2), then 0.5, -0.5 without sd.
@@ -165,7 +166,7 @@ class TinyCase : public ::testing::Test {
         }
     }
 
-    const RunSettings spec = Days(1, 5);
+    const RunSettings runSettings = Days(1, 5);
     std::vector<double> nep;
     ObservationSet obs;
 };
@@ -182,7 +183,7 @@ TEST_F(TinyCase, ObjectiveAndFiguresByHand) {
     StreamSettings settings;
     settings.weight = 3;
     const CalibrationProblem problem(
-        TheExample().site, spec, TheExample().drivers, space,
+        TheExample().site, runSettings, TheExample().drivers, space,
         MakeStreams(
             {obs}, {}, [&](const std::string&) { return settings; }, std::nullopt));
     EXPECT_NEAR(problem.Nll(start), 3 * (given + estimated), 1e-12);
@@ -206,7 +207,7 @@ TEST_F(TinyCase, ObjectiveAndFiguresByHand) {
     settings = {};
     settings.sigma = SigmaSource::Estimated;
     const CalibrationProblem ml(
-        TheExample().site, spec, TheExample().drivers, space,
+        TheExample().site, runSettings, TheExample().drivers, space,
         MakeStreams(
             {obs}, {}, [&](const std::string&) { return settings; }, std::nullopt));
     EXPECT_NEAR(ml.Nll(start), 2 * (1 + std::log(2 * std::numbers::pi * 2.5 / 4)), 1e-12);
@@ -215,7 +216,7 @@ TEST_F(TinyCase, ObjectiveAndFiguresByHand) {
 TEST_F(TinyCase, RefusedBeforeAnyRun) {
     const auto streams = [&] { return MakeStreams({obs}, {}, {}, std::nullopt); };
     const auto make = [&](std::vector<FreeParameter> free) {
-        return CalibrationProblem(TheExample().site, spec, TheExample().drivers,
+        return CalibrationProblem(TheExample().site, runSettings, TheExample().drivers,
                                   ParameterSpace(std::move(free)), streams());
     };
     EXPECT_THAT([&] { make({{.symbol = "NEP", .lower = 0, .upper = 1}}); },
@@ -236,7 +237,7 @@ TEST_F(TinyCase, AStreamOutsideTheRunIsNamed) {
     ObservationSet late = obs;
     for (Observation& o : late.points)
         o.day += 100;
-    const CalibrationProblem problem(TheExample().site, spec, TheExample().drivers,
+    const CalibrationProblem problem(TheExample().site, runSettings, TheExample().drivers,
                                      ParameterSpace({{.symbol = "aNf", .lower = 1, .upper = 2}}),
                                      MakeStreams({late}, {}, {}, std::nullopt));
     EXPECT_THAT([&] { Calibrate(problem, {}); },
@@ -248,7 +249,7 @@ TEST_F(TinyCase, AStreamOutsideTheRunIsNamed) {
 TEST_F(TinyCase, FailedRunsScoreInfinityAndAreCounted) {
     // Field capacity at the wilting point divides by zero.
     const ParameterSpace space({{.symbol = "Wf", .lower = 100, .upper = 400}});
-    const CalibrationProblem problem(TheExample().site, spec, TheExample().drivers, space,
+    const CalibrationProblem problem(TheExample().site, runSettings, TheExample().drivers, space,
                                      MakeStreams({obs}, {}, {}, std::nullopt));
     EXPECT_THROW(problem.Nll({100.0}), EMathError);
 
@@ -266,7 +267,7 @@ TEST_F(TinyCase, FailedRunsScoreInfinityAndAreCounted) {
 
 TEST_F(TinyCase, CancelKeepsTheBestSoFar) {
     const ParameterSpace space({{.symbol = "aNf", .lower = 1, .upper = 2}});
-    const CalibrationProblem problem(TheExample().site, spec, TheExample().drivers, space,
+    const CalibrationProblem problem(TheExample().site, runSettings, TheExample().drivers, space,
                                      MakeStreams({obs}, {}, {}, std::nullopt));
     std::atomic<bool> cancel{false};
     CalibrationOptions options;

@@ -40,13 +40,13 @@ class SpinupTest : public ::testing::Test {
 
     // The states after `cycles` runs of days 1..366, each from the end of the one before.
     statearray Chain(SiteValues s, int cycles) const {
-        RunSettings spec;
-        spec.StartTime = 1;
-        spec.StopTime = 366;
-        spec.RunOptions.OutputEndOnly = true;
+        RunSettings runSettings;
+        runSettings.StartTime = 1;
+        runSettings.StopTime = 366;
+        runSettings.RunOptions.OutputEndOnly = true;
         for (int n = 0; n < cycles; ++n) {
             NoRows none;
-            const RunResult r = RunModel(s, spec, *drivers, none);
+            const RunResult r = RunModel(s, runSettings, *drivers, none);
             r.ThrowIfFailed();
             for (int i = 1; i <= TheCatalogue().ModelDef.NumStates; ++i)
                 s.stat[i].value = r.states[i].value;

@@ -220,12 +220,12 @@ void FillRealisticSite(Tables& m) {
 
 // A run from day 0 to day 365 with one-day steps.
 inline RunSettings RealisticRunSettings() {
-    RunSettings spec;
-    spec.StartTime = 0;
-    spec.StopTime = 365;
-    spec.RunOptions.TimeStep = 1;
-    spec.RunOptions.DiscreteStep = 1;
-    return spec;
+    RunSettings runSettings;
+    runSettings.StartTime = 0;
+    runSettings.StopTime = 365;
+    runSettings.RunOptions.TimeStep = 1;
+    runSettings.RunOptions.DiscreteStep = 1;
+    return runSettings;
 }
 
 // The evaluation time used by the tests: mid-year, so that no call starts a new year.

@@ -132,7 +132,7 @@ class SensitivityTest : public QObject {
         const DesktopSession& m = t->app.session();
         EnsembleSetup setup;
         setup.site = m.Site();
-        setup.spec = m.Spec();
+        setup.runSettings = m.Settings();
         setup.drivers = ReadDriverSeries(drr);
         setup.outputs = w->ChosenOutputs();
         setup.aggregate = Aggregate::Run;

@@ -472,11 +472,11 @@ int ExecuteCalibrate(const CalibrateArgs& a, std::ostream& out, std::ostream& er
 
     Settings settings;
     SiteDescription siteDescription;
-    RunSettings spec;
+    RunSettings runSettings;
     try {
         settings = ParseSettings(a);
         siteDescription = LoadSite(a.site);
-        spec.StartTime = ParseNumberArg("--start", a.start);
+        runSettings.StartTime = ParseNumberArg("--start", a.start);
         const bool byPeriod =
             (settings.aggregate.all && *settings.aggregate.all != Aggregation::Day) ||
             std::any_of(settings.aggregate.bySymbol.begin(), settings.aggregate.bySymbol.end(),
@@ -533,20 +533,20 @@ int ExecuteCalibrate(const CalibrateArgs& a, std::ostream& out, std::ostream& er
 
         // By default the runs end with the row of the last observed day, within the drivers.
         if (a.stop.empty()) {
-            double last = spec.StartTime;
+            double last = runSettings.StartTime;
             for (const ObservedStream& s : streams)
                 last = std::max(last, s.observed->LastDay() + 1);
             const double driverEnd = drivers->Time(drivers->Rows() - 1) + 1;
-            spec.StopTime = std::min(last, std::max(driverEnd, spec.StartTime + 1));
+            runSettings.StopTime = std::min(last, std::max(driverEnd, runSettings.StartTime + 1));
         } else {
-            spec.StopTime = ParseNumberArg("--stop", a.stop);
+            runSettings.StopTime = ParseNumberArg("--stop", a.stop);
         }
-        if (!(spec.StopTime > spec.StartTime)) {
-            throw UsageError("--stop " + FormatGeneral(spec.StopTime) +
+        if (!(runSettings.StopTime > runSettings.StartTime)) {
+            throw UsageError("--stop " + FormatGeneral(runSettings.StopTime) +
                              ": the stop day must come after the start day (" +
-                             FormatGeneral(spec.StartTime) + ")");
+                             FormatGeneral(runSettings.StartTime) + ")");
         }
-        problem.emplace(site, spec, drivers, space, std::move(streams), calendar);
+        problem.emplace(site, runSettings, drivers, space, std::move(streams), calendar);
     } catch (const UsageError& e) {
         return refuse(e.what());
     } catch (const EStudyError& e) {

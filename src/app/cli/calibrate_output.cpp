@@ -109,8 +109,8 @@ std::string CalibrationReportJson(const CalibrationProblem& problem,
     j += "  \"driver_file\": " + JsonString(files.driverFile) + ",\n";
     j += "  \"observation_files\": " + JsonStrings(files.observations) + ",\n";
     j += "  \"fitted_parameter_file\": " + JsonString(files.outPar) + ",\n";
-    j += "  \"start\": " + JsonNumber(problem.Spec().StartTime) +
-         ", \"stop\": " + JsonNumber(problem.Spec().StopTime) + ",\n";
+    j += "  \"start\": " + JsonNumber(problem.Settings().StartTime) +
+         ", \"stop\": " + JsonNumber(problem.Settings().StopTime) + ",\n";
     j += "  \"method\": " + JsonString(std::string(OptimMethodName(options.optim.method))) +
          ", \"starts\": " + std::to_string(options.optim.starts) + ", \"start_design\": " +
          JsonString(std::string(DesignKindName(options.optim.startDesign))) +

@@ -82,17 +82,18 @@ void WriteText(const Calculated& m, std::ostream& out) {
 int ExecuteProcesses(const ProcessesArgs& args, std::ostream& out, std::ostream& err) {
     Calculated m;
     ConsoleMessages messages(err);
-    RunSettings spec;
+    RunSettings runSettings;
     try {
-        spec.StartTime = ParseNumberArg("--start", args.start);
-        m.CalcTime = args.time.empty() ? spec.StartTime : ParseNumberArg("--time", args.time);
+        runSettings.StartTime = ParseNumberArg("--start", args.start);
+        m.CalcTime =
+            args.time.empty() ? runSettings.StartTime : ParseNumberArg("--time", args.time);
     } catch (const UsageError& e) {
         err << "tesmo-cli processes: " << e.what() << '\n';
         return kExitUsage;
     }
     // The main window's stop-time field starts one day after its start time; the driver
     // reader uses the stop time only past the last row of the file.
-    spec.StopTime = spec.StartTime + 1;
+    runSettings.StopTime = runSettings.StartTime + 1;
 
     try {
         std::vector<ParamFileNote> notes;
@@ -106,7 +107,7 @@ int ExecuteProcesses(const ProcessesArgs& args, std::ostream& out, std::ostream&
             throw;
         }
         DriverTable drive = TheCatalogue().drive;
-        CalculateProcesses(*drivers, spec, m.CalcTime, site.par, site.stat, drive, m.proc);
+        CalculateProcesses(*drivers, runSettings, m.CalcTime, site.par, site.stat, drive, m.proc);
     } catch (const std::exception& e) {
         err << "tesmo-cli: processes not calculated: " << e.what() << '\n';
         return kExitFailed;

@@ -185,11 +185,11 @@ CLI::App* AddRunCommand(CLI::App& app, RunArgs& a) {
 
 namespace {
 
-double StepArg(const RunSettings& spec, const std::string& option, const std::string& text,
+double StepArg(const RunSettings& runSettings, const std::string& option, const std::string& text,
                void (*check)(const RunSettings&, double&)) {
     double step = ParseNumberArg(option, text);
     try {
-        check(spec, step);
+        check(runSettings, step);
     } catch (const EStepError& e) {
         throw UsageError(option + " " + text + ": " + e.Message());
     }
@@ -290,15 +290,15 @@ TableInfo RunTableInfo(const RunArgs& a) {
 
 }  // namespace
 
-void ApplyRunArgs(const RunArgs& a, RunSettings& spec, statearray& stat) {
-    spec.StartTime = ParseNumberArg("--start", a.start);
-    spec.StopTime = ParseNumberArg("--stop", a.stop);
-    if (!(spec.StopTime > spec.StartTime)) {
+void ApplyRunArgs(const RunArgs& a, RunSettings& runSettings, statearray& stat) {
+    runSettings.StartTime = ParseNumberArg("--start", a.start);
+    runSettings.StopTime = ParseNumberArg("--stop", a.stop);
+    if (!(runSettings.StopTime > runSettings.StartTime)) {
         throw UsageError("--stop " + a.stop + ": the stop day must come after the start day (" +
                          a.start + ")");
     }
 
-    TRunOptions& o = spec.RunOptions;
+    TRunOptions& o = runSettings.RunOptions;
     o = TRunOptions{};
     if (!a.timeStep.empty()) {
         o.TimeStep = ParseNumberArg("--time-step", a.timeStep);
@@ -311,15 +311,15 @@ void ApplyRunArgs(const RunArgs& a, RunSettings& spec, statearray& stat) {
     o.DiscreteStep = o.TimeStep;
     o.OutputStep = o.TimeStep;
     if (!a.discreteStep.empty()) {
-        o.DiscreteStep = StepArg(spec, "--discrete-step", a.discreteStep, CheckDiscreteStep);
+        o.DiscreteStep = StepArg(runSettings, "--discrete-step", a.discreteStep, CheckDiscreteStep);
     }
     if (!a.outputStep.empty()) {
-        o.OutputStep = StepArg(spec, "--output-step", a.outputStep, CheckOutputStep);
+        o.OutputStep = StepArg(runSettings, "--output-step", a.outputStep, CheckOutputStep);
     }
     if (!a.outputOffset.empty()) {
         const double offset = ParseWholeArg("--output-offset", a.outputOffset);
         try {
-            CheckOutputOffset(spec, offset);
+            CheckOutputOffset(runSettings, offset);
         } catch (const Exception& e) {
             throw UsageError("--output-offset " + a.outputOffset + ": " + e.Message());
         }
@@ -332,9 +332,9 @@ void ApplyRunArgs(const RunArgs& a, RunSettings& spec, statearray& stat) {
         o.UseRunTime = a.useRunTime;
     }
     ApplySpecialRun(a, o);
-    spec.Balance = BalanceCheck{};
+    runSettings.Balance = BalanceCheck{};
     for (const std::string& text : a.balanceTolerance)
-        ApplyBalanceTolerance(text, spec.Balance.tolerances);
+        ApplyBalanceTolerance(text, runSettings.Balance.tolerances);
 
     for (const std::string& symbol : a.hold)
         stat[StateArg("--hold", symbol)].HoldConstant = true;
@@ -354,10 +354,10 @@ int ReportBalance(const std::optional<BalanceReport>& balance, bool quiet, bool 
 
 int ExecuteRun(const RunArgs& a, std::ostream&, std::ostream& err, bool errIsTerminal) {
     ConsoleMessages messages(err);
-    RunSettings spec;
+    RunSettings runSettings;
     statearray marks = TheCatalogue().stat;
     try {
-        ApplyRunArgs(a, spec, marks);
+        ApplyRunArgs(a, runSettings, marks);
     } catch (const UsageError& e) {
         err << "tesmo-cli run: " << e.what() << '\n';
         return kExitUsage;
@@ -428,9 +428,9 @@ int ExecuteRun(const RunArgs& a, std::ostream&, std::ostream& err, bool errIsTer
             err << "tesmo-cli: cannot read the site description: " << e.what() << '\n';
             return kExitFailed;
         }
-        if (info.origin &&
-            (!a.repeatEvery.empty() || (!a.initialDriveTime.empty() && !a.useRunTime &&
-                                        spec.RunOptions.InitialDriveTime != spec.StartTime))) {
+        if (info.origin && (!a.repeatEvery.empty() ||
+                            (!a.initialDriveTime.empty() && !a.useRunTime &&
+                             runSettings.RunOptions.InitialDriveTime != runSettings.StartTime))) {
             err << "tesmo-cli run: warning: the dates of " << a.outFile
                 << " follow the run's days (day 1 = " << FormatIsoDate(*info.origin)
                 << "), while the drivers are read from other days (--initial-drive-time, "
@@ -441,11 +441,11 @@ int ExecuteRun(const RunArgs& a, std::ostream&, std::ostream& err, bool errIsTer
         output = std::make_unique<OutputFileSink>(a.outFile, a.append);
     }
 
-    TerminalProgress progress(err, errIsTerminal && !a.quiet, spec);
+    TerminalProgress progress(err, errIsTerminal && !a.quiet, runSettings);
     RunResult result;
     {
         InterruptGuard interrupt;
-        result = RunModel(site, spec, *drivers, *output, &progress);
+        result = RunModel(site, runSettings, *drivers, *output, &progress);
     }
 
     if (result.Failed()) {
@@ -464,7 +464,7 @@ int ExecuteRun(const RunArgs& a, std::ostream&, std::ostream& err, bool errIsTer
         return kExitCancelled;
     }
     if (!a.quiet) {
-        err << RunSummaryText(spec, result, a.outFile, progress.ElapsedSeconds()) << '\n';
+        err << RunSummaryText(runSettings, result, a.outFile, progress.ElapsedSeconds()) << '\n';
     }
     return ReportBalance(result.balance, a.quiet, a.strictBalance, err);
 }

@@ -50,7 +50,7 @@ CLI::App* AddRunCommand(CLI::App& app, RunArgs& args);
 // The run settings of the options, and the hold and reset marks put on the states of
 // `stat`, refusing (UsageError) every value the run cannot use, with the step checks' own
 // messages. Leaves the values of the table alone.
-void ApplyRunArgs(const RunArgs& args, RunSettings& spec, statearray& stat);
+void ApplyRunArgs(const RunArgs& args, RunSettings& runSettings, statearray& stat);
 
 // The end of a run's report on its balance: the closure lines (unless `quiet`) and, with
 // `strict`, the error of a balance beyond its tolerance. The warning itself came from the run.

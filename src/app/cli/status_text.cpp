@@ -16,10 +16,10 @@ std::string FixedText(double value, int decimals) {
     return std::string(buffer, result.ptr);
 }
 
-std::string RunSummaryText(const RunSettings& spec, const RunResult& result,
+std::string RunSummaryText(const RunSettings& runSettings, const RunResult& result,
                            const std::string& outFile, double wallSeconds) {
     const std::string& unit = TheCatalogue().ModelDef.TimeUnit;
-    const double simulated = result.presentTime - spec.StartTime;
+    const double simulated = result.presentTime - runSettings.StartTime;
     std::string text = std::to_string(result.rowsWritten) + " rows written to " + outFile + "; " +
                        FormatGeneral(simulated, 15) + " " + unit + " simulated in " +
                        FixedText(wallSeconds, 2) + " s";

@@ -10,7 +10,7 @@ namespace tesmo::cli {
 
 // "366 rows written to site.out; 365 days simulated in 1.52 s (240 days/s)", followed by
 // "; steady state reached at time 730" when a steady state ended the run.
-std::string RunSummaryText(const RunSettings& spec, const RunResult& result,
+std::string RunSummaryText(const RunSettings& runSettings, const RunResult& result,
                            const std::string& outFile, double wallSeconds);
 
 // A number with a fixed count of decimals, for status lines.

@@ -67,8 +67,8 @@ EnsembleSetup LoadStudySetup(const StudyRunArgs& a, Aggregate aggregate, std::os
     } catch (const EStudyError& e) {
         throw UsageError("--outputs: " + e.Message());
     }
-    RunSettings& spec = setup.spec;
-    spec.StartTime = ParseNumberArg("--start", a.start);
+    RunSettings& runSettings = setup.runSettings;
+    runSettings.StartTime = ParseNumberArg("--start", a.start);
 
     std::vector<ParamFileNote> notes;
     try {
@@ -85,14 +85,14 @@ EnsembleSetup LoadStudySetup(const StudyRunArgs& a, Aggregate aggregate, std::os
     RequireDriverData(*setup.drivers);
 
     if (a.stop.empty()) {
-        spec.StopTime = setup.drivers->Time(setup.drivers->Rows() - 1) + 1.0;
+        runSettings.StopTime = setup.drivers->Time(setup.drivers->Rows() - 1) + 1.0;
     } else {
-        spec.StopTime = ParseNumberArg("--stop", a.stop);
+        runSettings.StopTime = ParseNumberArg("--stop", a.stop);
     }
-    if (!(spec.StopTime > spec.StartTime)) {
-        throw UsageError("--stop " + FormatGeneral(spec.StopTime) +
+    if (!(runSettings.StopTime > runSettings.StartTime)) {
+        throw UsageError("--stop " + FormatGeneral(runSettings.StopTime) +
                          ": the stop day must come after the start day (" +
-                         FormatGeneral(spec.StartTime) + ")");
+                         FormatGeneral(runSettings.StartTime) + ")");
     }
     return setup;
 }

@@ -15,9 +15,9 @@ namespace tesmo::cli {
 class TerminalProgress : public RunFeedback {
   public:
     // Draws the bar only when `draw` (standard error is a terminal and --quiet is off), for a
-    // run of `spec`.
-    TerminalProgress(std::ostream& err, bool draw, const RunSettings& spec)
-        : err_(err), draw_(draw), start_(spec.StartTime), stop_(spec.StopTime) {}
+    // run of `runSettings`.
+    TerminalProgress(std::ostream& err, bool draw, const RunSettings& runSettings)
+        : err_(err), draw_(draw), start_(runSettings.StartTime), stop_(runSettings.StopTime) {}
 
     void RunStarting() override;
     void Progress(int percent, double reached) override;

@@ -29,11 +29,12 @@ const std::string& ExampleOutput() {
         const std::string out = folder.filePath(QStringLiteral("newyork.out")).toStdString();
         try {
             const SiteValues site = ReadSiteValues("examples/newyork.par");
-            RunSettings spec;
-            spec.StartTime = 1;
-            spec.StopTime = 1462;
+            RunSettings runSettings;
+            runSettings.StartTime = 1;
+            runSettings.StopTime = 1462;
             OutputFileSink sink(out, false);
-            RunModel(site, spec, *ReadDriverSeries("examples/newyork.drr"), sink).ThrowIfFailed();
+            RunModel(site, runSettings, *ReadDriverSeries("examples/newyork.drr"), sink)
+                .ThrowIfFailed();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "screenshots: no example run: %s\n", e.what());
         }
