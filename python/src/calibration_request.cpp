@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "fileio/asciilower.h"
 #include "fileio/numtext.h"
 #include "model/exceptions.h"
 #include "model/symbols.h"
@@ -23,19 +24,13 @@ namespace tesmo::python {
 
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 template <class T>
 T For(const PerStream<T>& settings, const std::string& symbol, T fallback) {
     T value = fallback;
     for (const auto& [s, v] : settings)
         if (s.empty()) value = v;
     for (const auto& [s, v] : settings)
-        if (!s.empty() && Lower(s) == Lower(symbol)) value = v;
+        if (!s.empty() && AsciiLower(s) == AsciiLower(symbol)) value = v;
     return value;
 }
 
@@ -146,7 +141,7 @@ StreamSettings SettingsOf(const std::string& symbol, const PerStream<double>& we
 
 CalibrationOptions MakeCalibrationOptions(const CalibrateRequest& q) {
     CalibrationOptions o;
-    const std::optional<OptimMethod> method = ParseOptimMethod(Lower(q.method));
+    const std::optional<OptimMethod> method = ParseOptimMethod(AsciiLower(q.method));
     if (!method) {
         throw OptionError("method: '" + q.method +
                           "' is not bobyqa, neldermead, sbplx, crs2lm or direct");
@@ -159,7 +154,7 @@ CalibrationOptions MakeCalibrationOptions(const CalibrateRequest& q) {
             "method='direct' searches the whole range from no start point: give "
             "starts=1");
     }
-    const std::optional<DesignKind> design = ParseDesignKind(Lower(q.design));
+    const std::optional<DesignKind> design = ParseDesignKind(AsciiLower(q.design));
     if (!design || *design == DesignKind::Uniform) {
         throw OptionError("design: '" + q.design + "' is not sobol or lhs");
     }
@@ -217,7 +212,7 @@ CalibrationProblem MakeCalibrationProblem(const SiteCore& site, const CalibrateR
     }
     const auto aggregate = ParseEach<Aggregation>(
         "aggregate", q.aggregate, [&](const std::string& keyword, const std::string& text) {
-            const std::optional<Aggregation> a = ParseAggregation(Lower(text));
+            const std::optional<Aggregation> a = ParseAggregation(AsciiLower(text));
             if (!a) throw OptionError(keyword + ": '" + text + "' is not day, month or year");
             if (*a != Aggregation::Day && !calendar) {
                 throw OptionError(keyword +
@@ -228,7 +223,7 @@ CalibrationProblem MakeCalibrationProblem(const SiteCore& site, const CalibrateR
         });
     const auto sigma = ParseEach<SigmaSource>(
         "sigma", q.sigma, [](const std::string& keyword, const std::string& text) {
-            const std::optional<SigmaSource> s = ParseSigmaSource(Lower(text));
+            const std::optional<SigmaSource> s = ParseSigmaSource(AsciiLower(text));
             if (!s) throw OptionError(keyword + ": '" + text + "' is not file or ml");
             return *s;
         });
@@ -252,7 +247,7 @@ CalibrationProblem MakeCalibrationProblem(const SiteCore& site, const CalibrateR
         for (const auto& [symbol, value] : perStream) {
             if (symbol.empty()) continue;
             const bool found = std::any_of(streams.begin(), streams.end(), [&](const auto& s) {
-                return Lower(s.observed->Quantity().symbol) == Lower(symbol);
+                return AsciiLower(s.observed->Quantity().symbol) == AsciiLower(symbol);
             });
             if (!found) {
                 throw OptionError(Keyword(keyword, symbol) +

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "fileio/asciilower.h"
 #include "fileio/numtext.h"
 #include "sitedata/csvtext.h"
 #include "sitedata/sitedataerror.h"
@@ -14,13 +15,6 @@ namespace {
 
 constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
         text.remove_prefix(1);
@@ -30,15 +24,15 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 bool IsTableHeader(std::string_view line) {
-    return Lower(TrimBlanks(line)).starts_with("year,yday");
+    return AsciiLower(TrimBlanks(line)).starts_with("year,yday");
 }
 
 // The number after "Key:" in a preamble line ("Latitude: 45.4  Longitude: -115.05",
 // "Elevation: 1474 meters"), if the line has the key.
 std::optional<double> PreambleNumber(const CsvText& csv, std::string_view line,
                                      std::string_view key) {
-    const std::string lower = Lower(line);
-    const std::size_t at = lower.find(Lower(key) + ":");
+    const std::string lower = AsciiLower(line);
+    const std::size_t at = lower.find(AsciiLower(key) + ":");
     if (at == std::string::npos) return std::nullopt;
     std::size_t i = at + key.size() + 1;
     while (i < line.size() && line[i] == ' ')
@@ -69,14 +63,14 @@ constexpr DaymetColumn kTmin{"tmin", "(deg c)"};
 int FindDaymetColumn(const CsvText& csv, const std::vector<std::string>& headings,
                      const DaymetColumn& column) {
     for (std::size_t i = 0; i < headings.size(); ++i) {
-        const std::string lower = Lower(headings[i]);
+        const std::string lower = AsciiLower(headings[i]);
         const std::size_t bracket = lower.find('(');
         const std::string_view name = TrimBlanks(std::string_view(lower).substr(0, bracket));
         if (name != column.name) continue;
         const std::string_view units = bracket == std::string::npos
                                            ? std::string_view()
                                            : std::string_view(lower).substr(bracket);
-        if (TrimBlanks(units) != Lower(column.units)) {
+        if (TrimBlanks(units) != AsciiLower(column.units)) {
             csv.Fail(static_cast<int>(i) + 1,
                      "Column '" + headings[i] + "' is not in Daymet's units " + column.units);
         }
@@ -104,7 +98,7 @@ bool LooksLikeDaymet(std::string_view text) {
     bool preamble = false;
     for (int n = 0; n < 50 && csv.NextLine(line); ++n) {
         if (IsTableHeader(line)) return preamble || n == 0;
-        const std::string lower = Lower(line);
+        const std::string lower = AsciiLower(line);
         if (lower.find("daymet") != std::string::npos || lower.starts_with("latitude:")) {
             preamble = true;
         }
@@ -128,7 +122,7 @@ WeatherRecord ReadDaymetCsv(std::string_view text, const std::string& name) {
         if (auto v = PreambleNumber(csv, line, "Latitude")) record.latitude = v;
         if (auto v = PreambleNumber(csv, line, "Longitude")) record.longitude = v;
         if (auto v = PreambleNumber(csv, line, "Elevation")) record.elevation = v;
-        const std::string lower = Lower(line);
+        const std::string lower = AsciiLower(line);
         if (lower.find("daymet software version") != std::string::npos ||
             lower.find("daymet data version") != std::string::npos) {
             record.source = FileNameOf(name) + " (Daymet single-pixel CSV; " +

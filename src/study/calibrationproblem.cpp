@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "fileio/asciilower.h"
 #include "fileio/numtext.h"
 #include "model/symbols.h"
 #include "run/feedback.h"
@@ -15,13 +16,6 @@
 namespace tesmo {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // Stops a run after its step in progress once the study's cancel flag is set.
 class CancelFlagFeedback : public RunFeedback {
@@ -53,7 +47,7 @@ std::vector<ObservedStream> MakeStreams(
     const std::optional<ModelCalendar>& calendar) {
     std::set<std::string> wanted;
     for (const std::string& s : only)
-        wanted.insert(Lower(s));
+        wanted.insert(AsciiLower(s));
     std::set<std::string> found;
 
     struct Candidate {
@@ -66,7 +60,7 @@ std::vector<ObservedStream> MakeStreams(
         std::set<std::string> seen;
         for (const Observation& o : file.points) {
             if (!seen.insert(o.variable).second) continue;
-            const std::string key = Lower(o.variable);
+            const std::string key = AsciiLower(o.variable);
             if (!wanted.empty() && !wanted.count(key)) continue;
             found.insert(key);
             ++filesOf[key];
@@ -74,7 +68,7 @@ std::vector<ObservedStream> MakeStreams(
         }
     }
     for (const std::string& s : only) {
-        if (!found.count(Lower(s))) {
+        if (!found.count(AsciiLower(s))) {
             throw EStudyError("No observation file holds " + s + " to fit");
         }
     }
@@ -89,7 +83,7 @@ std::vector<ObservedStream> MakeStreams(
         auto observed = std::make_shared<const ObservedQuantity>(*c.file, c.variable, calendar,
                                                                  settings.compare);
         std::string name = observed->Quantity().symbol;
-        if (filesOf[Lower(c.variable)] > 1) name += " (" + FileNameOf(c.file->file) + ")";
+        if (filesOf[AsciiLower(c.variable)] > 1) name += " (" + FileNameOf(c.file->file) + ")";
         streams.push_back({name, std::move(observed), settings.weight, settings.sigma});
     }
     return streams;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "fileio/asciilower.h"
 #include "fileio/textfile.h"
 #include "model/exceptions.h"
 #include "sitedata/scratchfile.h"
@@ -13,14 +14,8 @@ namespace tesmo {
 
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool HasExtension(const std::string& path, std::string_view ext) {
-    const std::string lower = Lower(path);
+    const std::string lower = AsciiLower(path);
     return lower.size() > ext.size() &&
            lower.compare(lower.size() - ext.size(), ext.size(), ext) == 0;
 }

@@ -14,6 +14,7 @@
 #include "calibrate_output.h"
 #include "calibrate_progress.h"
 #include "exit_codes.h"
+#include "fileio/asciilower.h"
 #include "fileio/driverseries.h"
 #include "fileio/numtext.h"
 #include "fileio/paramfile.h"
@@ -212,12 +213,6 @@ CLI::App* AddCalibrateCommand(CLI::App& app, CalibrateArgs& a) {
 
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // An option given for all streams ("month") or one ("ET=month").
 template <class T>
 struct PerStream {
@@ -227,7 +222,7 @@ struct PerStream {
     T For(const std::string& symbol, T fallback) const {
         T value = all.value_or(fallback);
         for (const auto& [s, v] : bySymbol) {
-            if (s == Lower(symbol)) value = v;
+            if (s == AsciiLower(symbol)) value = v;
         }
         return value;
     }
@@ -245,7 +240,7 @@ PerStream<T> ParsePerStream(const std::string& option, const std::vector<std::st
         } else {
             if (eq == 0) throw UsageError(option + ": '" + text + "' names no stream");
             out.bySymbol.emplace_back(
-                Lower(text.substr(0, eq)),
+                AsciiLower(text.substr(0, eq)),
                 parse(option + " " + text.substr(0, eq), text.substr(eq + 1)));
         }
     }
@@ -372,7 +367,7 @@ Settings ParseSettings(const CalibrateArgs& a) {
     }
 
     CalibrationOptions& o = s.options;
-    const std::optional<OptimMethod> method = ParseOptimMethod(Lower(a.method));
+    const std::optional<OptimMethod> method = ParseOptimMethod(AsciiLower(a.method));
     if (!method) {
         throw UsageError("--method: '" + a.method +
                          "' is not bobyqa, neldermead, sbplx, crs2lm or direct");
@@ -384,7 +379,7 @@ Settings ParseSettings(const CalibrateArgs& a) {
             "--method direct searches the whole range from no start point: give "
             "--starts 1");
     }
-    const std::optional<DesignKind> design = ParseDesignKind(Lower(a.design));
+    const std::optional<DesignKind> design = ParseDesignKind(AsciiLower(a.design));
     if (!design || *design == DesignKind::Uniform) {
         throw UsageError("--design: '" + a.design + "' is not sobol or lhs");
     }
@@ -420,7 +415,7 @@ void CheckStreamNames(const Settings& s, const std::vector<ObservedStream>& stre
     const auto check = [&](const char* option, const auto& perStream) {
         for (const auto& [symbol, value] : perStream.bySymbol) {
             const bool found = std::any_of(streams.begin(), streams.end(), [&](const auto& st) {
-                return Lower(st.observed->Quantity().symbol) == symbol;
+                return AsciiLower(st.observed->Quantity().symbol) == symbol;
             });
             if (!found) {
                 throw UsageError(std::string(option) + " " + symbol +
