@@ -32,6 +32,15 @@ for out in r.csv r.nc; do
     cmp "$dir/threads-r.status.csv" "$dir/mpi-r.status.csv"
 done
 
+# Many short members: a rank holds many at a time and asks for them in batches, and rank 0's
+# window of results turns over many times.
+short="ensemble --par $examples/newyork.par --drivers $examples/newyork.drr --stop 5 \
+    --sample lhs --n 600 --free mF --free aNf --seed 3 -q"
+"$cli" $short --jobs 2 --out "$dir/threads-short.csv"
+$launch "$cli" $short --jobs 1 --out "$dir/mpi-short.csv"
+cmp "$dir/threads-short.csv" "$dir/mpi-short.csv"
+cmp "$dir/threads-short.status.csv" "$dir/mpi-short.status.csv"
+
 morris="sensitivity --method morris --free mF --free aNf --trajectories 3 --bootstrap 50 \
     --outputs NEP,ET --no-plot -q"
 "$cli" $morris $site --jobs 2 --out "$dir/threads"

@@ -2,8 +2,10 @@
 
 #include <mpi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
@@ -26,7 +28,48 @@ namespace {
 // they want), Results and Done (nothing of the phase is left on this rank).
 enum Tag : int { kPhase = 101, kQuit, kRequest, kWork, kResults, kStop, kDone };
 
-constexpr auto kPollInterval = std::chrono::milliseconds(1);
+// Before any member has finished, a rank knows nothing of their length: it looks for messages
+// every millisecond and asks for two members per thread.
+constexpr auto kFirstPollInterval = std::chrono::milliseconds(1);
+
+// How often a rank looks for messages, and how many members it keeps in hand, from the mean time
+// of the members it has run. A rank that polls every millisecond beside model threads on the
+// same core takes a thousand context switches a second from them, which members of 40 ms do not
+// need: a quarter of a member's time (1 to 10 ms) answers well within the slack that the members
+// in hand give. Members shorter than 10 ms are held by the 20 ms of work they add up to, so a
+// rank never runs dry while its request travels.
+class MemberPace {
+  public:
+    // With the caller's lock held.
+    void Record(std::chrono::steady_clock::duration took) {
+        total_ += took;
+        ++count_;
+    }
+    std::chrono::steady_clock::duration PollInterval() const {
+        if (count_ == 0) return kFirstPollInterval;
+        return std::clamp<std::chrono::steady_clock::duration>(Mean() / 4, kMinPoll, kMaxPoll);
+    }
+    // Members to hold (queued and running) on `jobs` threads.
+    int Hold(int jobs) const {
+        int perThread = 2;
+        if (count_ > 0 && Mean() > std::chrono::steady_clock::duration::zero()) {
+            const auto fill = (kHeldWork + Mean() - std::chrono::nanoseconds(1)) / Mean();
+            perThread = static_cast<int>(std::clamp<std::int64_t>(fill, 2, kMaxPerThread));
+        }
+        return perThread * jobs;
+    }
+
+  private:
+    static constexpr std::chrono::steady_clock::duration kMinPoll = std::chrono::milliseconds(1);
+    static constexpr std::chrono::steady_clock::duration kMaxPoll = std::chrono::milliseconds(10);
+    static constexpr std::chrono::steady_clock::duration kHeldWork = std::chrono::milliseconds(20);
+    static constexpr std::int64_t kMaxPerThread = 1024;
+
+    std::chrono::steady_clock::duration Mean() const { return total_ / count_; }
+
+    std::chrono::steady_clock::duration total_{};
+    std::int64_t count_ = 0;
+};
 
 bool Poll(int source, MPI_Status& status) {
     int flag = 0;
@@ -137,6 +180,7 @@ ExecuteSummary MpiExecutor::Execute(const MemberPlan& plan, const MemberConsumer
     bool cancelled = false;
     std::exception_ptr error;
     int localRunning = 0;
+    MemberPace pace;
 
     const auto handOut = [&]() -> std::optional<std::size_t> {  // with m held
         if (stop || next >= count || next >= consumed + window) return std::nullopt;
@@ -155,8 +199,11 @@ ExecuteSummary MpiExecutor::Execute(const MemberPlan& plan, const MemberConsumer
                 lock.unlock();
                 const std::size_t row = plan.members[*pos];
                 StopFeedback feedback(stop, &options.cancelled);
+                const auto started = std::chrono::steady_clock::now();
                 MemberResult r = RunMember(*plan.setup, row, plan.values->Row(row), &feedback);
+                const auto took = std::chrono::steady_clock::now() - started;
                 lock.lock();
+                if (r.status != MemberStatus::NotRun) pace.Record(took);
                 --localRunning;
                 ring[*pos % window] = std::move(r);
                 cv.notify_all();
@@ -258,7 +305,7 @@ ExecuteSummary MpiExecutor::Execute(const MemberPlan& plan, const MemberConsumer
         const bool finished = stop || consumed == count;
         if (finished && ranksDone == size_ - 1 && localRunning == 0) break;
         outbox.Progress();
-        cv.wait_for(lock, kPollInterval, [&] {
+        cv.wait_for(lock, pace.PollInterval(), [&] {
             return consumed < count && ring[consumed % window].has_value() && !stop;
         });
     }
@@ -287,6 +334,7 @@ void ServePhase(const std::vector<char>& setupBytes) {
     std::deque<Item> queue;
     std::vector<std::pair<std::uint64_t, MemberResult>> results;
     int running = 0;
+    MemberPace pace;
     bool exitThreads = false;
     std::atomic<bool> stop{false};
 
@@ -302,9 +350,12 @@ void ServePhase(const std::vector<char>& setupBytes) {
                 ++running;
                 lock.unlock();
                 StopFeedback feedback(stop, nullptr);
+                const auto started = std::chrono::steady_clock::now();
                 MemberResult r =
                     stop ? MemberResult{} : RunMember(setup, item.row, item.values, &feedback);
+                const auto took = std::chrono::steady_clock::now() - started;
                 lock.lock();
+                if (r.status != MemberStatus::NotRun) pace.Record(took);
                 --running;
                 results.emplace_back(item.position, std::move(r));
                 cv.notify_all();
@@ -353,15 +404,17 @@ void ServePhase(const std::vector<char>& setupBytes) {
             results.clear();
             if (!stop) outbox.Send(w.Take(), 0, kResults);
         }
-        const std::size_t held = queue.size() + static_cast<std::size_t>(running);
-        if (!noMore && !stop && !requested && held <= static_cast<std::size_t>(jobs)) {
-            outbox.Send(IntMessage(static_cast<std::int32_t>(2 * jobs - static_cast<int>(held))), 0,
-                        kRequest);
+        // Asks for more once half of what the rank should hold is left, so that the threads
+        // have work while the request travels.
+        const int held = static_cast<int>(queue.size()) + running;
+        const int hold = pace.Hold(jobs);
+        if (!noMore && !stop && !requested && held <= hold / 2) {
+            outbox.Send(IntMessage(static_cast<std::int32_t>(hold - held)), 0, kRequest);
             requested = true;
         }
         if ((noMore || stop) && queue.empty() && running == 0 && results.empty()) break;
         outbox.Progress();
-        cv.wait_for(lock, kPollInterval, [&] { return !results.empty(); });
+        cv.wait_for(lock, pace.PollInterval(), [&] { return !results.empty(); });
     }
     exitThreads = true;
     cv.notify_all();
@@ -407,7 +460,7 @@ int MpiSession::ServeRankZero() {
     for (;;) {
         MPI_Status status;
         while (!Poll(0, status))
-            std::this_thread::sleep_for(kPollInterval);
+            std::this_thread::sleep_for(kFirstPollInterval);
         const std::vector<char> bytes = Receive(status);
         if (status.MPI_TAG == kQuit) return 0;
         if (status.MPI_TAG != kPhase) continue;  // a Stop that crossed this rank's Done
