@@ -10,10 +10,10 @@ namespace tesmo {
 
 namespace {
 
-constexpr std::size_t kFieldWidth = 25;
+constexpr std::size_t kDriverFieldWidth = 25;
 
-void AppendTextField(std::string& line, std::string_view text) {
-    line += PadRight(text, kFieldWidth);
+void AppendDriverTextField(std::string& line, std::string_view text) {
+    line += PadRight(text, kDriverFieldWidth);
     line += ' ';
 }
 
@@ -22,7 +22,7 @@ void AppendValueField(std::string& line, double v) {
     const char* end = FormatSci13To(buf, v);
     const auto n = static_cast<std::size_t>(end - buf);
     line.append(buf, n);
-    line.append(n < kFieldWidth ? kFieldWidth - n + 1 : 1, ' ');
+    line.append(n < kDriverFieldWidth ? kDriverFieldWidth - n + 1 : 1, ' ');
 }
 
 int NumDrivers() {
@@ -35,11 +35,11 @@ std::string DriverFileHeader() {
     const Catalogue& c = TheCatalogue();
     std::string names;
     std::string units;
-    AppendTextField(names, "Time");
-    AppendTextField(units, c.ModelDef.TimeUnit);
+    AppendDriverTextField(names, "Time");
+    AppendDriverTextField(units, c.ModelDef.TimeUnit);
     for (int i = 1; i <= NumDrivers(); ++i) {
-        AppendTextField(names, c.drive[i].name);
-        AppendTextField(units, c.drive[i].units);
+        AppendDriverTextField(names, c.drive[i].name);
+        AppendDriverTextField(units, c.drive[i].units);
     }
     return names + "\r\n" + units + "\r\n";
 }
@@ -64,7 +64,7 @@ void DriverFileWriter::WriteRow(double time, const DriverTable& table) {
     for (int i = 1; i <= n; ++i)
         values[i - 1] = table[i].value;
     std::string line;
-    line.reserve(static_cast<std::size_t>(n + 1) * (kFieldWidth + 1) + 2);
+    line.reserve(static_cast<std::size_t>(n + 1) * (kDriverFieldWidth + 1) + 2);
     AppendDriverRow(line, time, values, n);
     file_.Write(line);
     file_.Flush();

@@ -12,9 +12,9 @@ namespace tesmo {
 
 namespace {
 
-constexpr std::size_t kNameWidth = 25;
+constexpr std::size_t kNameFieldWidth = 25;
 constexpr std::size_t kHeaderNameColumns = 26;  // the name field and the blank after it
-constexpr std::string_view kResidualLabel = "Total Residual";
+constexpr std::string_view kResidualEntryName = "Total Residual";
 constexpr const char* kIncompatible =
     "The parameter file selected is not compatible with this model. No parameters read.";
 constexpr const char* kFileEndsEarly = "File ends early";
@@ -37,7 +37,7 @@ std::string_view Trimmed(std::string_view text) {
 
 // A catalogue text as a file holds it: cut to its field, without the padding.
 std::string_view AsWritten(std::string_view text) {
-    return Trimmed(text.substr(0, std::min(text.size(), kNameWidth)));
+    return Trimmed(text.substr(0, std::min(text.size(), kNameFieldWidth)));
 }
 
 std::string WithoutBlanksLower(std::string_view text) {
@@ -74,7 +74,7 @@ struct DataLine {
 
 DataLine Split(std::string_view line) {
     DataLine d;
-    d.name = line.substr(0, std::min(line.size(), kNameWidth));
+    d.name = line.substr(0, std::min(line.size(), kNameFieldWidth));
     std::string_view after = line.substr(d.name.size());
     std::size_t start = 0;
     while (start < after.size() && IsBlank(after[start]))
@@ -181,7 +181,7 @@ ParamFileValues ParseParamFile(const std::string& fileName, std::string_view mod
         entries.push_back({stat[i].name, stat[i].units});
     for (int j = 1; j <= params; ++j)
         entries.push_back({par[j].name, par[j].units});
-    entries.push_back({kResidualLabel, {}, false});  // what follows the residual is free
+    entries.push_back({kResidualEntryName, {}, false});  // what follows the residual is free
 
     ParamFileValues out;
     Reader reader(fileName, std::move(entries));

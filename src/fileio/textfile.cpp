@@ -12,7 +12,7 @@ namespace tesmo {
 namespace {
 constexpr std::size_t kReadBuffer = 1 << 16;
 constexpr std::size_t kWriteBuffer = 1 << 16;
-constexpr int kEndOfFileMark = 26;
+constexpr int kEndOfFileCode = 26;
 
 const char* ErrnoText(int err) {
     switch (err) {
@@ -160,7 +160,7 @@ bool TextFile::Fill() {
 int TextFile::Peek() {
     if (pos_ >= end_ && !Fill()) return -1;
     const int c = static_cast<unsigned char>(buffer_[pos_]);
-    if (c == kEndOfFileMark) {
+    if (c == kEndOfFileCode) {
         atEnd_ = true;
         pos_ = end_ = 0;
         return -1;

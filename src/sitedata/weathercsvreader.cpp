@@ -11,9 +11,9 @@ namespace tesmo {
 
 namespace {
 
-constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMissingCsvValue = std::numeric_limits<double>::quiet_NaN();
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
+bool SameHeadingIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
@@ -22,7 +22,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 int FindColumn(const std::vector<std::string>& headings, std::string_view name, bool anyCase) {
     for (std::size_t i = 0; i < headings.size(); ++i) {
-        if (anyCase ? SameIgnoringCase(headings[i], name) : headings[i] == name) {
+        if (anyCase ? SameHeadingIgnoringCase(headings[i], name) : headings[i] == name) {
             return static_cast<int>(i);
         }
     }
@@ -129,7 +129,7 @@ WeatherRecord ReadWeatherCsv(std::string_view text, const std::string& name,
             for (int64_t gap = DaysBetween(*last, *date) - 1; gap > 0; --gap) {
                 record.lines.push_back(0);
                 for (WeatherColumn& c : record.columns) {
-                    if (c.present) c.values.push_back(kMissing);
+                    if (c.present) c.values.push_back(kMissingCsvValue);
                 }
             }
         } else {
@@ -142,7 +142,7 @@ WeatherRecord ReadWeatherCsv(std::string_view text, const std::string& name,
             if (!c.present) continue;
             const std::optional<double> v =
                 ValueField(csv, fields[static_cast<std::size_t>(c.field - 1)], c.field, c.heading);
-            c.values.push_back(v.value_or(kMissing));
+            c.values.push_back(v.value_or(kMissingCsvValue));
         }
     }
     if (record.lines.empty()) {

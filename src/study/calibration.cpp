@@ -11,7 +11,7 @@ namespace tesmo {
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNoObjectiveYet = std::numeric_limits<double>::infinity();
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point t) {
@@ -23,7 +23,7 @@ class RunCounter {
   public:
     explicit RunCounter(const std::function<void(const CalibrationProgress&)>& progress)
         : progress_(progress), started_(Clock::now()), phaseStarted_(started_) {
-        state_.best = kInf;
+        state_.best = kNoObjectiveYet;
     }
 
     void BeginPhase(CalibrationPhase phase, std::size_t planned) {

@@ -9,7 +9,7 @@
 namespace tesmo {
 
 namespace {
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kImpossibleNll = std::numeric_limits<double>::infinity();
 const double kHalfLog2Pi = 0.5 * std::log(2.0 * std::numbers::pi);
 }  // namespace
 
@@ -22,7 +22,7 @@ double GaussianNll(std::span<const double> residuals, std::span<const double> sd
         if (!std::isfinite(sd[i]) || !(sd[i] > 0.0)) {
             throw EStudyError("A standard deviation of an observation must be positive");
         }
-        if (!std::isfinite(residuals[i])) return kInf;
+        if (!std::isfinite(residuals[i])) return kImpossibleNll;
         const double z = residuals[i] / sd[i];
         nll += std::log(sd[i]) + kHalfLog2Pi + 0.5 * z * z;
     }
@@ -40,7 +40,7 @@ double MlVariance(std::span<const double> residuals) {
 double GaussianNllMlSigma(std::span<const double> residuals) {
     if (residuals.empty()) return 0.0;
     for (double r : residuals) {
-        if (!std::isfinite(r)) return kInf;
+        if (!std::isfinite(r)) return kImpossibleNll;
     }
     const double n = static_cast<double>(residuals.size());
     return 0.5 * n * (1.0 + std::log(2.0 * std::numbers::pi * MlVariance(residuals)));

@@ -15,7 +15,7 @@ namespace tesmo {
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kWorstObjective = std::numeric_limits<double>::infinity();
 
 nlopt::algorithm Algorithm(OptimMethod method) {
     switch (method) {
@@ -93,14 +93,14 @@ struct Start {
     double Evaluate(const std::vector<double>& unit) {
         if (shared.Cancelled()) {
             opt.force_stop();
-            return kInf;
+            return kWorstObjective;
         }
         // NLopt's own count may run a few past maxeval (CRS2 evaluates in batches); the
         // budget is a promise to the caller, so it is kept here.
         if (result.evaluations >= budget) {
             budgetUsed = true;
             opt.force_stop();
-            return kInf;
+            return kWorstObjective;
         }
         // NLopt keeps to the bounds, up to rounding.
         std::vector<double> u(unit);
@@ -131,7 +131,7 @@ void RunStart(Shared& shared, std::size_t index, std::size_t budget,
     const auto& options = shared.options;
     const std::size_t d = shared.space.Size();
     result.ran = true;
-    result.value = kInf;
+    result.value = kWorstObjective;
     result.start = shared.space.FromUnit(startUnit);
 
     nlopt::opt opt(Algorithm(options.method), static_cast<unsigned>(d));
@@ -148,7 +148,7 @@ void RunStart(Shared& shared, std::size_t index, std::size_t budget,
     Start start{shared, opt, result, budget, false, {}};
     opt.set_min_objective(&Start::Callback, &start);
     std::vector<double> x = startUnit;
-    double f = kInf;
+    double f = kWorstObjective;
     try {
         result.status = StatusText(opt.optimize(x, f));
     } catch (const nlopt::forced_stop&) {
@@ -222,7 +222,7 @@ OptimResult Minimise(const ParameterSpace& space, const Objective& objective,
 
     Shared shared{space, objective, options, {}, {}};
     shared.progress.starts = options.starts;
-    shared.progress.best = kInf;
+    shared.progress.best = kWorstObjective;
 
     OptimResult result;
     result.starts.resize(options.starts);
@@ -235,7 +235,7 @@ OptimResult Minimise(const ParameterSpace& space, const Objective& objective,
         },
         options.cancel);
 
-    result.value = kInf;
+    result.value = kWorstObjective;
     for (std::size_t i = 0; i < result.starts.size(); ++i) {
         const StartResult& s = result.starts[i];
         result.evaluations += s.evaluations;

@@ -10,7 +10,7 @@ namespace tesmo {
 
 namespace {
 
-void AppendNumber(std::string& line, double v) {
+void AppendCsvNumber(std::string& line, double v) {
     line += ',';
     if (!std::isfinite(v)) return;
     char text[32];
@@ -28,20 +28,20 @@ std::string FormatSpinupReport(const std::vector<SpinupPool>& pools, const Spinu
 
     text += "0,0";
     for (std::size_t i = 0; i < pools.size(); ++i) {
-        AppendNumber(text, i < result.initialValues.size() ? result.initialValues[i] : NAN);
+        AppendCsvNumber(text, i < result.initialValues.size() ? result.initialValues[i] : NAN);
         text += ',';
-        AppendNumber(text, pools[i].tolerance);
+        AppendCsvNumber(text, pools[i].tolerance);
     }
     text += ",0,0,0\r\n";
 
     for (std::size_t n = 0; n < result.cycles.size(); ++n) {
         const SpinupCycle& c = result.cycles[n];
         text += std::to_string(c.number);
-        AppendNumber(text, c.years);
+        AppendCsvNumber(text, c.years);
         for (std::size_t i = 0; i < pools.size(); ++i) {
-            AppendNumber(text, c.values[i]);
-            AppendNumber(text, c.drifts[i]);
-            AppendNumber(text, pools[i].tolerance);
+            AppendCsvNumber(text, c.values[i]);
+            AppendCsvNumber(text, c.drifts[i]);
+            AppendCsvNumber(text, pools[i].tolerance);
         }
         const bool converged = result.Converged() && n + 1 == result.cycles.size();
         text += c.settled ? ",1" : ",0";

@@ -24,8 +24,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-const std::string kExamples = std::string(TESMO_SOURCE_DIR) + "/examples";
-
 double& Par(SiteValues& site, const char* symbol) {
     return site.par[GetArrayIndex(vtParameter, symbol)].value;
 }

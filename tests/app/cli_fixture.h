@@ -17,6 +17,9 @@ struct CliResult {
     std::string err;
 };
 
+// The example site's folder in the source tree.
+inline const std::string kExamples = std::string(TESMO_SOURCE_DIR) + "/examples";
+
 // RunCli with the given arguments (without the program name).
 CliResult RunInProcess(const std::vector<std::string>& args, bool errIsTerminal = false);
 

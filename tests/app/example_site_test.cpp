@@ -23,8 +23,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-const std::string kExamples = std::string(TESMO_SOURCE_DIR) + "/examples";
-
 // The data rows of an output file, each as its 227 numbers.
 std::vector<std::vector<double>> ReadRows(const std::string& path) {
     std::vector<std::vector<double>> rows;

@@ -22,7 +22,6 @@ namespace {
 using ::testing::HasSubstr;
 
 const std::string kSource = TESMO_SOURCE_DIR;
-const std::string kExamples = kSource + "/examples";
 
 struct Rows {
     std::vector<double> times;

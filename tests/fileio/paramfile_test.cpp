@@ -24,7 +24,7 @@ using testing::ReadBytes;
 using testing::SplitCrlf;
 using testing::WriteBytes;
 
-constexpr int kStates = 61;
+constexpr int kParamFileStates = 61;
 constexpr int kParams = 112;
 constexpr const char* kIncompatible =
     "The parameter file selected is not compatible with this model. No parameters read.";
@@ -49,25 +49,25 @@ class ParamFileTest : public FileTest {
 
     // Distinct values of many magnitudes and both signs, with more digits than a file keeps.
     void FillValues() {
-        for (int i = 1; i <= kStates; ++i)
+        for (int i = 1; i <= kParamFileStates; ++i)
             m.stat[i].value = std::pow(-1.0, i) * std::exp(0.37 * i - 11) / 3;
         for (int j = 1; j <= kParams; ++j)
             m.par[j].value = std::pow(-1.0, j + 1) * std::exp(0.29 * j - 15) * M_PI;
     }
 
     void Write(const std::string& path, double residual = 12.5) {
-        WriteParamFile(path, kParams, m.par, kStates, m.stat, residual);
+        WriteParamFile(path, kParams, m.par, kParamFileStates, m.stat, residual);
     }
 
     // Reads into the model's own tables, as the main window does.
     double Read(const std::string& path) {
         double residual = -1;
-        EXPECT_TRUE(ReadParamFile(path, kParams, m.par, kStates, m.stat, residual));
+        EXPECT_TRUE(ReadParamFile(path, kParams, m.par, kParamFileStates, m.stat, residual));
         return residual;
     }
 
     void SetAll(double v) {
-        for (int i = 1; i <= kStates; ++i)
+        for (int i = 1; i <= kParamFileStates; ++i)
             m.stat[i].value = v;
         for (int j = 1; j <= kParams; ++j)
             m.par[j].value = v;
@@ -98,7 +98,7 @@ TEST_F(ParamFileTest, RoundTripKeepsFifteenDigits) {
 
     SetAll(0);
     EXPECT_EQ(Read(File("a.par")), Kept(0.123456789012345678));
-    for (int i = 1; i <= kStates; ++i) {
+    for (int i = 1; i <= kParamFileStates; ++i) {
         EXPECT_EQ(m.stat[i].value, Kept(before[i].value)) << i;
         EXPECT_NEAR(m.stat[i].value, before[i].value, std::abs(before[i].value) * 5e-15) << i;
         EXPECT_EQ(m.stat[i].name, before[i].name);
@@ -129,14 +129,14 @@ TEST_F(ParamFileTest, LayoutOfHeaderDataAndResidualLines) {
     EXPECT_EQ(lines[0], "Kelvra Tesmo" + std::string(13, ' ') + " 6.4.4.1" + std::string(18, ' '));
     EXPECT_EQ(lines[1], PadRight("C: foliar", 25) + " 1.00000000000000E+0000 " +
                             PadRight("g C m-2 ground", 25));
-    EXPECT_EQ(lines[kStates + deltad], "latitude" + std::string(17, ' ') +
-                                           " 4.25000000000000E+0001 degrees" +
-                                           std::string(18, ' '));
+    EXPECT_EQ(lines[kParamFileStates + deltad], "latitude" + std::string(17, ' ') +
+                                                    " 4.25000000000000E+0001 degrees" +
+                                                    std::string(18, ' '));
     // A 26-character name is cut and a negative value's sign follows it directly.
-    EXPECT_EQ(lines[kStates + epsilonW].substr(0, 48),
+    EXPECT_EQ(lines[kParamFileStates + epsilonW].substr(0, 48),
               "Sapwood growth sensitivit-5.00000000000000E-0001");
     // A 27-character units text is cut to 25.
-    EXPECT_EQ(lines[kStates + bIf].substr(49), "mmH2O m2 gnd m-2 leaf day");
+    EXPECT_EQ(lines[kParamFileStates + bIf].substr(49), "mmH2O m2 gnd m-2 leaf day");
     for (std::size_t k = 1; k + 1 < lines.size(); ++k)
         EXPECT_EQ(lines[k].size(), 74u) << k;
     EXPECT_EQ(lines.back(), "Total Residual " + std::string(10, ' ') + " 0.00000000000000E+0000");
@@ -176,12 +176,13 @@ TEST_F(ParamFileTest, HeaderNameIsMatchedLooselyAndVersionExactly) {
         SetAll(7);
         double residual = -1;
         if (c.accepted) {
-            EXPECT_TRUE(ReadParamFile(File("h.par"), kParams, m.par, kStates, m.stat, residual));
+            EXPECT_TRUE(
+                ReadParamFile(File("h.par"), kParams, m.par, kParamFileStates, m.stat, residual));
             EXPECT_EQ(residual, 12.5);
             EXPECT_NE(m.stat[1].value, 7);
         } else {
             try {
-                ReadParamFile(File("h.par"), kParams, m.par, kStates, m.stat, residual);
+                ReadParamFile(File("h.par"), kParams, m.par, kParamFileStates, m.stat, residual);
                 ADD_FAILURE() << "accepted";
             } catch (const EInvalidParFile& e) {
                 EXPECT_EQ(e.Message(), kIncompatible);
@@ -261,14 +262,14 @@ TEST_F(ParamFileTest, DamagedFileIsRefusedWithItsLineAndStoresNothing) {
          "expected '" + state5 + "' at line 6, found '" + state6 + "'", 6, 0},
         {"two states deleted", without(6, 2),
          "expected '" + state6 + "' at line 7, found '" + name(m.stat[8].name) + "'", 7, 0},
-        {"the first parameter deleted", without(kStates + 1),
+        {"the first parameter deleted", without(kParamFileStates + 1),
          "expected '" + name(m.par[1].name) + "' at line 63", 63, 0},
-        {"the last state doubled into the parameters", doubled(kStates),
+        {"the last state doubled into the parameters", doubled(kParamFileStates),
          "expected '" + name(m.par[1].name) + "' at line 63", 63, 0},
-        {"the last parameter deleted", without(kStates + kParams),
+        {"the last parameter deleted", without(kParamFileStates + kParams),
          "expected '" + name(m.par[kParams].name) + "' at line 174, found 'Total Residual'", 174,
          0},
-        {"the last parameter doubled", doubled(kStates + kParams),
+        {"the last parameter doubled", doubled(kParamFileStates + kParams),
          "expected 'Total Residual' at line 175", 175, 0},
         {"a value missing", replaced(3, PadRight(m.stat[3].name, 25) + "\r\n"), "Missing value", 4,
          1},
@@ -283,7 +284,7 @@ TEST_F(ParamFileTest, DamagedFileIsRefusedWithItsLineAndStoresNothing) {
         SetAll(7);
         double residual = -1;
         try {
-            ReadParamFile(File("bad.par"), kParams, m.par, kStates, m.stat, residual);
+            ReadParamFile(File("bad.par"), kParams, m.par, kParamFileStates, m.stat, residual);
             ADD_FAILURE() << "accepted";
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message().substr(0, c.message.size()), c.message) << e.Message();
@@ -314,7 +315,8 @@ TEST_F(ParamFileTest, OtherNamesAndUnitsAreNotedAndTheValuesTakenByPosition) {
     SetAll(7);
     double residual = -1;
     std::vector<ParamFileNote> notes;
-    ASSERT_TRUE(ReadParamFile(File("other.par"), kParams, m.par, kStates, m.stat, residual, notes));
+    ASSERT_TRUE(ReadParamFile(File("other.par"), kParams, m.par, kParamFileStates, m.stat, residual,
+                              notes));
     EXPECT_EQ(m.stat[1].value, 1.5);
     EXPECT_EQ(m.stat[2].value, 2.5);
     EXPECT_EQ(m.stat[3].value, 34.5);
@@ -352,7 +354,8 @@ TEST_F(ParamFileTest, AnyLineEndReads) {
         SetAll(0);
         double residual = 0;
         std::vector<ParamFileNote> notes;
-        EXPECT_TRUE(ReadParamFile(File("e.par"), kParams, m.par, kStates, m.stat, residual, notes));
+        EXPECT_TRUE(ReadParamFile(File("e.par"), kParams, m.par, kParamFileStates, m.stat, residual,
+                                  notes));
         EXPECT_EQ(residual, 12.5);
         EXPECT_TRUE(notes.empty()) << DescribeParamFileNote(notes.front());
         EXPECT_EQ(m.stat[5].value, Kept(-std::exp(0.37 * 5 - 11) / 3));
@@ -379,7 +382,7 @@ TEST_F(ParamFileTest, BadValueIsRefusedWithItsLineAndStoresNothing) {
         SetAll(7);
         double residual = -1;
         try {
-            ReadParamFile(File("bad.par"), kParams, m.par, kStates, m.stat, residual);
+            ReadParamFile(File("bad.par"), kParams, m.par, kParamFileStates, m.stat, residual);
             ADD_FAILURE() << "no error";
         } catch (const EInOutError& e) {
             EXPECT_EQ(e.Message(), "Invalid numeric input");
@@ -398,7 +401,7 @@ TEST_F(ParamFileTest, MissingFileIsReportedWithItsName) {
     SetAll(7);
     double residual = -1;
     try {
-        ReadParamFile(File("none.par"), kParams, m.par, kStates, m.stat, residual);
+        ReadParamFile(File("none.par"), kParams, m.par, kParamFileStates, m.stat, residual);
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.Message(), "File not found");
@@ -468,7 +471,7 @@ TEST_F(ParamFileTest, FailedWriteKeepsThePreviousFile) {
 
 TEST_F(ParamFileTest, SiteValuesRoundTripWithoutTheirMarks) {
     SiteValues site;
-    for (int i = 1; i <= kStates; ++i)
+    for (int i = 1; i <= kParamFileStates; ++i)
         site.stat[i].value = i + 0.25;
     for (int j = 1; j <= kParams; ++j)
         site.par[j].value = -j - 0.5;
@@ -476,7 +479,7 @@ TEST_F(ParamFileTest, SiteValuesRoundTripWithoutTheirMarks) {
     site.residual = 4.5;
     WriteSiteValues(File("s.par"), site);
     const SiteValues back = ReadSiteValues(File("s.par"));
-    for (int i = 1; i <= kStates; ++i)
+    for (int i = 1; i <= kParamFileStates; ++i)
         EXPECT_EQ(back.stat[i].value, i + 0.25);
     for (int j = 1; j <= kParams; ++j)
         EXPECT_EQ(back.par[j].value, -j - 0.5);

@@ -17,13 +17,13 @@
 namespace tesmo {
 namespace {
 
-constexpr double kDay = 184;
+constexpr double kMidYearDay = 184;
 
 class Values : public ::testing::Test {
   protected:
     void SetUp() override { testing::FillRealisticSite(m); }
     void Calc(bool discrete = false) {
-        ProcessCalcs(m.ctx, m.drive, m.par, m.stat, kDay, m.proc, discrete);
+        ProcessCalcs(m.ctx, m.drive, m.par, m.stat, kMidYearDay, m.proc, discrete);
     }
     double P(int i) const { return m.proc[i].value; }
     testing::EquationTables m;

@@ -255,14 +255,6 @@ double FractionArg(const std::string& option, const std::string& text, bool zero
     return v;
 }
 
-std::size_t CountArg(const std::string& option, const std::string& text, int least) {
-    const int32_t v = ParseWholeArg(option, text);
-    if (v < least) {
-        throw UsageError(option + ": '" + text + "' must be " + std::to_string(least) + " or more");
-    }
-    return static_cast<std::size_t>(v);
-}
-
 std::string ParameterSymbolCheck(std::string_view symbol) {
     try {
         GetArrayIndex(vtParameter, symbol);
@@ -373,7 +365,7 @@ Settings ParseSettings(const CalibrateArgs& a) {
                          "' is not bobyqa, neldermead, sbplx, crs2lm or direct");
     }
     o.optim.method = *method;
-    o.optim.starts = CountArg("--starts", a.starts, 1);
+    o.optim.starts = ParseCountArg("--starts", a.starts, 1);
     if (*method == OptimMethod::DirectL && o.optim.starts != 1) {
         throw UsageError(
             "--method direct searches the whole range from no start point: give "
@@ -384,21 +376,21 @@ Settings ParseSettings(const CalibrateArgs& a) {
         throw UsageError("--design: '" + a.design + "' is not sobol or lhs");
     }
     o.optim.startDesign = *design;
-    o.optim.maxEvaluations = CountArg("--max-runs", a.maxRuns, 1);
+    o.optim.maxEvaluations = ParseCountArg("--max-runs", a.maxRuns, 1);
     if (o.optim.maxEvaluations < o.optim.starts) {
         throw UsageError("--max-runs " + a.maxRuns + ": fewer runs than starts (" + a.starts + ")");
     }
-    o.seed = static_cast<std::uint64_t>(CountArg("--seed", a.seed, 0));
+    o.seed = static_cast<std::uint64_t>(ParseCountArg("--seed", a.seed, 0));
     if (a.jobs < 0) throw UsageError("--jobs: must be 0 or more");
     o.jobs = a.jobs;
     o.uncertainty = !a.noUncertainty;
 
     if (!a.mcmc.empty()) {
         McmcOptions m;
-        m.generations = CountArg("--mcmc", a.mcmc, 2);
-        m.chains = CountArg("--chains", a.chains, 3);
-        m.burnIn = a.burnIn.empty() ? m.generations / 2 : CountArg("--burn-in", a.burnIn, 0);
-        m.thin = CountArg("--thin", a.thin, 1);
+        m.generations = ParseCountArg("--mcmc", a.mcmc, 2);
+        m.chains = ParseCountArg("--chains", a.chains, 3);
+        m.burnIn = a.burnIn.empty() ? m.generations / 2 : ParseCountArg("--burn-in", a.burnIn, 0);
+        m.thin = ParseCountArg("--thin", a.thin, 1);
         if (m.burnIn >= m.generations) {
             throw UsageError("--burn-in " + std::to_string(m.burnIn) + ": leaves nothing of the " +
                              a.mcmc + " generations");

@@ -8,7 +8,7 @@
 namespace tesmo::cli {
 
 namespace {
-constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
+constexpr auto kCalibrationRedrawInterval = std::chrono::milliseconds(200);
 }  // namespace
 
 std::string CalibrationProgressLine::Text(const CalibrationProgress& p) {
@@ -42,7 +42,7 @@ void CalibrationProgressLine::Update(const CalibrationProgress& p) {
         return;
     }
     const auto now = Clock::now();
-    if (p.phase == lastPhase_ && now - lastDraw_ < kRedrawInterval) return;
+    if (p.phase == lastPhase_ && now - lastDraw_ < kCalibrationRedrawInterval) return;
     lastPhase_ = p.phase;
     lastDraw_ = now;
     // Built step by step: GCC 12 mistakes "\r" + string for an overlapping copy.

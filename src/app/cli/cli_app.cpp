@@ -64,7 +64,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         if (catalogue->parsed()) return ExecuteCatalogue(catalogueArgs, out);
         if (processes->parsed()) return ExecuteProcesses(processesArgs, out, err);
         if (initPar->parsed()) return ExecuteInitPar(initParArgs, out, err);
-        if (summary->parsed()) return ExecuteSummary(summaryArgs, out);
+        if (summary->parsed()) return ExecuteSummaryCommand(summaryArgs, out);
         if (driversImport->parsed()) return ExecuteDriversImport(importArgs, out, err);
         if (compare->parsed()) return ExecuteCompare(compareArgs, out, err);
         if (exportCmd->parsed()) return ExecuteExport(exportArgs, out, err);

@@ -78,7 +78,7 @@ CLI::App* AddCompareCommand(CLI::App& app, CompareArgs& a) {
 
 namespace {
 
-double FractionArg(const std::string& option, const std::string& text, double fallback) {
+double FractionArgOrDefault(const std::string& option, const std::string& text, double fallback) {
     if (text.empty()) return fallback;
     const double v = ParseNumberArg(option, text);
     if (!(v > 0 && v <= 1) && !(option == "--min-quality" && v == 0)) {
@@ -87,7 +87,7 @@ double FractionArg(const std::string& option, const std::string& text, double fa
     return v;
 }
 
-std::string Figure(double v) {
+std::string FitFigure(double v) {
     return std::isfinite(v) ? FormatGeneral(v, 5) : "-";
 }
 
@@ -95,8 +95,9 @@ void PrintTable(const Comparison& c, const ObservationSet& obs, std::ostream& ou
     TextTable table({false, true, true, true, true, true, true, false});
     table.AddRow({"quantity", "n", "bias", "RMSE", "R2", "NSE", "log-lik", "units"});
     for (const VariableComparison& v : c.variables) {
-        table.AddRow({v.symbol, std::to_string(v.fit.n), Figure(v.fit.bias), Figure(v.fit.rmse),
-                      Figure(v.fit.r2), Figure(v.fit.nse), Figure(v.fit.logLikelihood), v.units});
+        table.AddRow({v.symbol, std::to_string(v.fit.n), FitFigure(v.fit.bias),
+                      FitFigure(v.fit.rmse), FitFigure(v.fit.r2), FitFigure(v.fit.nse),
+                      FitFigure(v.fit.logLikelihood), v.units});
     }
     table.Print(out);
     out << '\n';
@@ -190,8 +191,8 @@ int ExecuteCompare(const CompareArgs& a, std::ostream& out, std::ostream& err) {
     FluxnetOptions fluxnet;
     SiteDescription site;
     try {
-        options.minValidShare = FractionArg("--min-valid", a.minValid, 0.8);
-        fluxnet.minQuality = FractionArg("--min-quality", a.minQuality, 0.8);
+        options.minValidShare = FractionArgOrDefault("--min-valid", a.minValid, 0.8);
+        fluxnet.minQuality = FractionArgOrDefault("--min-quality", a.minQuality, 0.8);
         options.aggregation = a.aggregate == "month"  ? Aggregation::Month
                               : a.aggregate == "year" ? Aggregation::Year
                                                       : Aggregation::Day;

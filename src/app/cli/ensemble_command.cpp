@@ -1,7 +1,6 @@
 #include "ensemble_command.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -100,15 +99,6 @@ EnsembleCommand AddEnsembleCommand(CLI::App& app, EnsembleArgs& a) {
 
 namespace {
 
-std::uint64_t SeedArg(const std::string& text) {
-    std::uint64_t seed = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
-        throw UsageError("--seed: '" + text + "' is not a whole number of 0 or more");
-    }
-    return seed;
-}
-
 EnsembleDesign LoadDesign(const EnsembleArgs& a, const SiteValues& site) {
     if (!a.design.empty()) return ReadDesignFile(a.design);
     const std::optional<DesignKind> kind = ParseDesignKind(a.sample);
@@ -117,7 +107,7 @@ EnsembleDesign LoadDesign(const EnsembleArgs& a, const SiteValues& site) {
     const int n = ParseWholeArg("--n", a.n);
     if (n < 1) throw UsageError("--n: '" + a.n + "' must be 1 or more");
     const ParameterSpace space = LoadFreeParameters(a.free, site);
-    return SampleDesign(space, *kind, static_cast<std::size_t>(n), SeedArg(a.seed));
+    return SampleDesign(space, *kind, static_cast<std::size_t>(n), ParseSeedArg(a.seed));
 }
 
 void CheckArgs(const EnsembleArgs& a) {

@@ -1,7 +1,6 @@
 #include "sensitivity_command.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -87,38 +86,21 @@ CLI::App* AddSensitivityCommand(CLI::App& app, SensitivityArgs& a) {
 
 namespace {
 
-std::size_t CountArg(const std::string& option, const std::string& text, int least) {
-    const int v = ParseWholeArg(option, text);
-    if (v < least) {
-        throw UsageError(option + ": '" + text + "' must be " + std::to_string(least) + " or more");
-    }
-    return static_cast<std::size_t>(v);
-}
-
-std::uint64_t SeedArg(const std::string& text) {
-    std::uint64_t seed = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
-        throw UsageError("--seed: '" + text + "' is not a whole number of 0 or more");
-    }
-    return seed;
-}
-
 SensitivityOptions OptionsOf(const SensitivityArgs& a) {
     SensitivityOptions o;
     o.method = *ParseSensitivityMethod(a.method);
-    o.trajectories = CountArg("--trajectories", a.trajectories, 2);
-    o.levels = static_cast<int>(CountArg("--levels", a.levels, 2));
+    o.trajectories = ParseCountArg("--trajectories", a.trajectories, 2);
+    o.levels = static_cast<int>(ParseCountArg("--levels", a.levels, 2));
     if (o.levels % 2 != 0) throw UsageError("--levels: '" + a.levels + "' must be even");
-    o.baseSamples = CountArg("--n", a.n, 2);
-    o.bootstrap.resamples = CountArg("--bootstrap", a.bootstrap, 0);
+    o.baseSamples = ParseCountArg("--n", a.n, 2);
+    o.bootstrap.resamples = ParseCountArg("--bootstrap", a.bootstrap, 0);
     o.fit = a.fit == "linear" ? OatFit::Linear : OatFit::MonotoneSpline;
-    o.seed = SeedArg(a.seed);
+    o.seed = ParseSeedArg(a.seed);
     o.bootstrap.seed = o.seed;
     return o;
 }
 
-std::string Figure(double v) {
+std::string IndexFigure(double v) {
     return std::isfinite(v) ? FormatGeneral(v, 4) : "-";
 }
 
@@ -139,7 +121,7 @@ void PrintTable(std::ostream& out, const IndexTable& t, const EnsembleOutput& ou
     for (const std::size_t j : RankByFirstSeries(t)) {
         std::vector<std::string> row = {"  " + t.parameters[j]};
         for (std::size_t c = 0; c < t.columns.size(); ++c)
-            row.push_back(Figure(t.values(j, c)));
+            row.push_back(IndexFigure(t.values(j, c)));
         table.AddRow(std::move(row));
     }
     table.Print(out);

@@ -10,9 +10,9 @@
 namespace tesmo::cli {
 
 namespace {
-constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
+constexpr auto kSpinupRedrawInterval = std::chrono::milliseconds(200);
 
-std::string Figure(double v, int digits = 5) {
+std::string PoolFigure(double v, int digits = 5) {
     return std::isfinite(v) ? FormatGeneral(v, digits) : "-";
 }
 }  // namespace
@@ -20,9 +20,9 @@ std::string Figure(double v, int digits = 5) {
 std::string SpinupProgressLine(const SpinupProgress& p, const std::vector<SpinupPool>& pools) {
     const SpinupPool& worst = pools[static_cast<std::size_t>(p.largestDriftPool)];
     const double drift = p.cycle.drifts[static_cast<std::size_t>(p.largestDriftPool)];
-    std::string line = Figure(p.yearsDone, 10) + " of at most " + Figure(p.maxYears, 10) +
-                       " years  largest drift " + worst.symbol + " " + Figure(drift, 3) + " " +
-                       DriftUnits(worst) + " (" + Figure(p.largestDriftShare, 3) +
+    std::string line = PoolFigure(p.yearsDone, 10) + " of at most " + PoolFigure(p.maxYears, 10) +
+                       " years  largest drift " + worst.symbol + " " + PoolFigure(drift, 3) + " " +
+                       DriftUnits(worst) + " (" + PoolFigure(p.largestDriftShare, 3) +
                        " x tolerance)  elapsed " + FormatDuration(p.secondsElapsed) + "  left ";
     line += p.secondsLeft ? "about " + FormatDuration(*p.secondsLeft) : "-:--";
     return line;
@@ -31,7 +31,7 @@ std::string SpinupProgressLine(const SpinupProgress& p, const std::vector<Spinup
 void SpinupTerminalProgress::CycleDone(const SpinupProgress& p) {
     if (!draw_) return;
     const auto now = Clock::now();
-    if (now - lastDraw_ < kRedrawInterval) return;
+    if (now - lastDraw_ < kSpinupRedrawInterval) return;
     lastDraw_ = now;
     // Built step by step: GCC 12 takes "\r" + string for an overlapping copy.
     std::string line = "\r";
@@ -54,8 +54,9 @@ std::string SpinupPoolTable(const std::vector<SpinupPool>& pools, const SpinupRe
         const double start = i < result.initialValues.size() ? result.initialValues[i] : NAN;
         const double end = result.cycles.empty() ? start : result.cycles.back().values[i];
         const double drift = result.cycles.empty() ? NAN : result.cycles.back().drifts[i];
-        table.AddRow({pools[i].symbol, Figure(start, 8), Figure(end, 8), Figure(drift, 3),
-                      Figure(pools[i].tolerance), std::string(pools[i].units)});
+        table.AddRow({pools[i].symbol, PoolFigure(start, 8), PoolFigure(end, 8),
+                      PoolFigure(drift, 3), PoolFigure(pools[i].tolerance),
+                      std::string(pools[i].units)});
     }
     std::ostringstream text;
     table.Print(text);
@@ -69,8 +70,8 @@ std::string RemainingDriftText(const std::vector<SpinupPool>& pools, const Spinu
         const double drift = result.cycles.back().drifts[i];
         if (std::fabs(drift) < pools[i].tolerance) continue;
         if (!text.empty()) text += "; ";
-        text += pools[i].symbol + " " + Figure(drift, 3) + " " + DriftUnits(pools[i]) +
-                " (tolerance " + Figure(pools[i].tolerance) + ")";
+        text += pools[i].symbol + " " + PoolFigure(drift, 3) + " " + DriftUnits(pools[i]) +
+                " (tolerance " + PoolFigure(pools[i].tolerance) + ")";
     }
     return text.empty() ? "every pool below its tolerance in the last cycle" : text;
 }

@@ -36,7 +36,7 @@ CLI::App* AddSummaryCommand(CLI::App& app, SummaryArgs& args) {
     return cmd;
 }
 
-int ExecuteSummary(const SummaryArgs& args, std::ostream& out) {
+int ExecuteSummaryCommand(const SummaryArgs& args, std::ostream& out) {
     const AnnualSummary summary = SummariseOutputFile(args.outFile);
     if (summary.years.empty()) {
         EInOutError e("The output file has no data rows");

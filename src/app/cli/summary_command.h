@@ -17,6 +17,6 @@ struct SummaryArgs {
 };
 
 CLI::App* AddSummaryCommand(CLI::App& app, SummaryArgs& args);
-int ExecuteSummary(const SummaryArgs& args, std::ostream& out);
+int ExecuteSummaryCommand(const SummaryArgs& args, std::ostream& out);
 
 }  // namespace tesmo::cli
