@@ -53,7 +53,7 @@ std::string FormatSpinupReport(const std::vector<SpinupPool>& pools, const Spinu
 
 namespace {
 
-std::vector<std::string> SplitFields(const std::string& line) {
+std::vector<std::string> SplitCommas(const std::string& line) {
     std::vector<std::string> fields;
     std::string field;
     std::istringstream in(line);
@@ -89,7 +89,7 @@ SpinupReportData ParseSpinupReport(const std::string& text, const std::string& f
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        const std::vector<std::string> fields = SplitFields(line);
+        const std::vector<std::string> fields = SplitCommas(line);
         if (columns == 0) {
             const std::size_t pools = fields.size() >= 5 ? (fields.size() - 5) / 3 : 0;
             if (fields.size() < 8 || fields.size() != 5 + 3 * pools || fields[0] != "cycle" ||

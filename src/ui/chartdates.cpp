@@ -22,8 +22,8 @@ std::optional<ModelCalendar> SiteCalendarOf(const std::string& driverFile) {
 
 namespace {
 
-constexpr double kDaysPerYear = 365.2425;
-constexpr double kDaysPerMonth = kDaysPerYear / 12;
+constexpr double kGregorianDaysPerYear = 365.2425;
+constexpr double kDaysPerMonth = kGregorianDaysPerYear / 12;
 // More ticks than this would be unreadable and slow; a zoom that asks for them gets fewer.
 constexpr int kMaxTicks = 400;
 
@@ -61,9 +61,9 @@ QVector<double> DateTicker::createTickVector(double tickStep, const QCPRange& ra
     const CivilDate last = calendar_.DateOf(range.upper);
     if (first.year < kFirstYear || last.year > kLastYear) return ticks;
 
-    if (tickStep >= 0.8 * kDaysPerYear) {
+    if (tickStep >= 0.8 * kGregorianDaysPerYear) {
         unit_ = Unit::Year;
-        const int step = YearStep(tickStep / kDaysPerYear);
+        const int step = YearStep(tickStep / kGregorianDaysPerYear);
         int year = first.year + (step - first.year % step) % step;
         for (; year <= last.year && ticks.size() < kMaxTicks; year += step) {
             const double t = calendar_.TimeOf({year, 1, 1});

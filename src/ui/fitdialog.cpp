@@ -63,7 +63,7 @@ QTableWidgetItem* Fixed(const QString& text) {
     return item;
 }
 
-std::vector<std::string> Variables(const ObservationSet& set) {
+std::vector<std::string> ObservedQuantities(const ObservationSet& set) {
     std::vector<std::string> names;
     for (const Observation& o : set.points)
         if (std::find(names.begin(), names.end(), o.variable) == names.end())
@@ -256,7 +256,7 @@ void TFmFit::FormShow() {
     observations_ = display_.Observations();
     LbxStreams->clear();
     if (observations_) {
-        for (const std::string& v : Variables(*observations_)) {
+        for (const std::string& v : ObservedQuantities(*observations_)) {
             auto* item = new QListWidgetItem(QString::fromStdString(v), LbxStreams);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Checked);

@@ -74,7 +74,7 @@ QLineEdit* Edit(const QString& name, const QString& placeholder, QWidget* parent
     return edit;
 }
 
-QPushButton* Button(const QString& name, const QString& text, QWidget* parent) {
+QPushButton* NoDefaultButton(const QString& name, const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
@@ -113,7 +113,7 @@ void TFmImportWeather::BuildControls() {
     auto* weather = new QGroupBox(QStringLiteral("Weather file"), this);
     EdWeatherFile = Edit(QStringLiteral("EdWeatherFile"), {}, weather);
     BtnBrowseWeather =
-        Button(QStringLiteral("BtnBrowseWeather"), QStringLiteral("&Browse..."), weather);
+        NoDefaultButton(QStringLiteral("BtnBrowseWeather"), QStringLiteral("&Browse..."), weather);
     CbFormat = new QComboBox(weather);
     CbFormat->setObjectName(QStringLiteral("CbFormat"));
     CbFormat->addItems({QStringLiteral("Recognised from the file"),
@@ -172,7 +172,8 @@ void TFmImportWeather::BuildControls() {
     RbCo2File->setObjectName(QStringLiteral("RbCo2File"));
     EdCo2File =
         Edit(QStringLiteral("EdCo2File"), QStringLiteral("CSV with Date and CO2 columns"), air);
-    BtnBrowseCo2 = Button(QStringLiteral("BtnBrowseCo2"), QStringLiteral("Bro&wse..."), air);
+    BtnBrowseCo2 =
+        NoDefaultButton(QStringLiteral("BtnBrowseCo2"), QStringLiteral("Bro&wse..."), air);
     EdNdep = Edit(QStringLiteral("EdNdep"), QStringLiteral("g N m-2 yr-1, wet plus dry"), air);
     EdNdep->setToolTip(QStringLiteral(
         "Yearly inorganic N deposition, spread evenly over the days; 8 kg N ha-1 yr-1 is 0.8"));
@@ -207,7 +208,7 @@ void TFmImportWeather::BuildControls() {
     auto* target = new QGroupBox(QStringLiteral("Driver file to write"), this);
     EdDriverFile = Edit(QStringLiteral("EdDriverFile"), QStringLiteral("NAME.drr"), target);
     BtnBrowseDriver =
-        Button(QStringLiteral("BtnBrowseDriver"), QStringLiteral("Brow&se..."), target);
+        NoDefaultButton(QStringLiteral("BtnBrowseDriver"), QStringLiteral("Brow&se..."), target);
     LbSiteFile = new QLabel(target);
     LbSiteFile->setObjectName(QStringLiteral("LbSiteFile"));
     LbSiteFile->setWordWrap(true);
@@ -219,7 +220,7 @@ void TFmImportWeather::BuildControls() {
     BtnImport = new QPushButton(QStringLiteral("&Import"), this);
     BtnImport->setObjectName(QStringLiteral("BtnImport"));
     BtnImport->setDefault(true);
-    BtnCancel = Button(QStringLiteral("BtnCancel"), QStringLiteral("Cancel"), this);
+    BtnCancel = NoDefaultButton(QStringLiteral("BtnCancel"), QStringLiteral("Cancel"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(BtnImport);

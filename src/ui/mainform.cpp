@@ -53,7 +53,7 @@ QLabel* BuddyLabel(const QString& name, const QString& text, QWidget* buddy, QWi
     return label;
 }
 
-QAction* Item(QMenu* menu, const QString& name, const QString& text) {
+QAction* MenuItem(QMenu* menu, const QString& name, const QString& text) {
     auto* action = menu->addAction(text);
     action->setObjectName(name);
     return action;
@@ -191,40 +191,45 @@ void TMainForm::BuildControls() {
 void TMainForm::BuildMenu() {
     MIFiles = menuBar()->addMenu(QStringLiteral("&Files"));
     MIParamFile = MIFiles->addMenu(QStringLiteral("&Parameter File"));
-    MIOpenParam = Item(MIParamFile, QStringLiteral("MIOpenParam"), QStringLiteral("&Open..."));
-    MISaveParam = Item(MIParamFile, QStringLiteral("MISaveParam"), QStringLiteral("&Save..."));
+    MIOpenParam = MenuItem(MIParamFile, QStringLiteral("MIOpenParam"), QStringLiteral("&Open..."));
+    MISaveParam = MenuItem(MIParamFile, QStringLiteral("MISaveParam"), QStringLiteral("&Save..."));
     MISaveParam->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     MISaveParam->setEnabled(false);
-    MISaveAsParam = Item(MIParamFile, QStringLiteral("MISaveAsParam"), QStringLiteral("Save &As"));
+    MISaveAsParam =
+        MenuItem(MIParamFile, QStringLiteral("MISaveAsParam"), QStringLiteral("Save &As"));
     MIDriverFile = MIFiles->addMenu(QStringLiteral("&Driver File"));
-    MIOpenDriver = Item(MIDriverFile, QStringLiteral("MIOpenDriver"), QStringLiteral("&Open..."));
-    MIEditDriver = Item(MIDriverFile, QStringLiteral("MIEditDriver"), QStringLiteral("&Edit..."));
+    MIOpenDriver =
+        MenuItem(MIDriverFile, QStringLiteral("MIOpenDriver"), QStringLiteral("&Open..."));
+    MIEditDriver =
+        MenuItem(MIDriverFile, QStringLiteral("MIEditDriver"), QStringLiteral("&Edit..."));
     new ImportWeatherAction(app_, MIFiles);
-    MIOutputFile = Item(MIFiles, QStringLiteral("MIOutputFile"), QStringLiteral("&Output File..."));
+    MIOutputFile =
+        MenuItem(MIFiles, QStringLiteral("MIOutputFile"), QStringLiteral("&Output File..."));
     MIFiles->addSeparator();
-    MIExit = Item(MIFiles, QStringLiteral("MIExit"), QStringLiteral("E&xit"));
+    MIExit = MenuItem(MIFiles, QStringLiteral("MIExit"), QStringLiteral("E&xit"));
 
     MIEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    MIParameters = Item(MIEdit, QStringLiteral("MIParameters"), QStringLiteral("&Parameters..."));
+    MIParameters =
+        MenuItem(MIEdit, QStringLiteral("MIParameters"), QStringLiteral("&Parameters..."));
     MIStateVariables =
-        Item(MIEdit, QStringLiteral("MIStateVariables"), QStringLiteral("&State Variables..."));
-    MIDrivers = Item(MIEdit, QStringLiteral("MIDrivers"), QStringLiteral("&Drivers..."));
+        MenuItem(MIEdit, QStringLiteral("MIStateVariables"), QStringLiteral("&State Variables..."));
+    MIDrivers = MenuItem(MIEdit, QStringLiteral("MIDrivers"), QStringLiteral("&Drivers..."));
 
     // "At Time..." sets the time at which the parameter editor calculates the processes;
     // "Steady State..." opens the spin-up window.
     MICalculate = menuBar()->addMenu(QStringLiteral("&Calculate"));
-    MIAtTime = Item(MICalculate, QStringLiteral("MIAtTime"), QStringLiteral("&At Time..."));
+    MIAtTime = MenuItem(MICalculate, QStringLiteral("MIAtTime"), QStringLiteral("&At Time..."));
     MISteadyState =
-        Item(MICalculate, QStringLiteral("MISteadyState"), QStringLiteral("&Steady State..."));
+        MenuItem(MICalculate, QStringLiteral("MISteadyState"), QStringLiteral("&Steady State..."));
     new SteadyStateAction(app_, MISteadyState);
 
     MIOptions = menuBar()->addMenu(QStringLiteral("O&ptions"));
-    MITimeSteps = Item(MIOptions, QStringLiteral("MITimeSteps"), QStringLiteral("&Time Steps"));
-    MINormalRun = Item(MIOptions, QStringLiteral("MINormalRun"), QStringLiteral("&Normal Run"));
+    MITimeSteps = MenuItem(MIOptions, QStringLiteral("MITimeSteps"), QStringLiteral("&Time Steps"));
+    MINormalRun = MenuItem(MIOptions, QStringLiteral("MINormalRun"), QStringLiteral("&Normal Run"));
     MISpecialRun =
-        Item(MIOptions, QStringLiteral("MISpecialRun"), QStringLiteral("&Special Run ..."));
-    MIOutputOptions =
-        Item(MIOptions, QStringLiteral("MIOutputOptions"), QStringLiteral("&Output Options ..."));
+        MenuItem(MIOptions, QStringLiteral("MISpecialRun"), QStringLiteral("&Special Run ..."));
+    MIOutputOptions = MenuItem(MIOptions, QStringLiteral("MIOutputOptions"),
+                               QStringLiteral("&Output Options ..."));
     for (QAction* a : {MITimeSteps, MINormalRun, MISpecialRun, MIOutputOptions})
         a->setCheckable(true);
     RunKindGroup = new QActionGroup(this);
@@ -234,22 +239,22 @@ void TMainForm::BuildMenu() {
     MINormalRun->setChecked(true);
 
     MIOutput = menuBar()->addMenu(QStringLiteral("&Output"));
-    MIChart = Item(MIOutput, QStringLiteral("MIChart"), QStringLiteral("C&hart"));
-    MITable = Item(MIOutput, QStringLiteral("MITable"), QStringLiteral("Ta&ble"));
+    MIChart = MenuItem(MIOutput, QStringLiteral("MIChart"), QStringLiteral("C&hart"));
+    MITable = MenuItem(MIOutput, QStringLiteral("MITable"), QStringLiteral("Ta&ble"));
     MIChart->setEnabled(false);
     MITable->setEnabled(false);
     MIViewOutFile =
-        Item(MIOutput, QStringLiteral("MIViewOutFile"), QStringLiteral("From &File..."));
+        MenuItem(MIOutput, QStringLiteral("MIViewOutFile"), QStringLiteral("From &File..."));
     MIOutput->addSeparator();
-    MIAutoChart = Item(MIOutput, QStringLiteral("MIAutoChart"), QStringLiteral("&AutoChart"));
+    MIAutoChart = MenuItem(MIOutput, QStringLiteral("MIAutoChart"), QStringLiteral("&AutoChart"));
     MIAutoChart->setCheckable(true);
     MIAutoChart->setStatusTip(QString::fromLatin1(kAutoChartHint));
     MIAutoChart->setToolTip(QString::fromLatin1(kAutoChartHint));
 
     MIHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    MIUserGuide = Item(MIHelp, QStringLiteral("MIUserGuide"), QStringLiteral("&User Guide"));
+    MIUserGuide = MenuItem(MIHelp, QStringLiteral("MIUserGuide"), QStringLiteral("&User Guide"));
     MIUserGuide->setShortcut(QKeySequence::HelpContents);
-    MIAbout = Item(MIHelp, QStringLiteral("MIAbout"), QStringLiteral("&About"));
+    MIAbout = MenuItem(MIHelp, QStringLiteral("MIAbout"), QStringLiteral("&About"));
 
     // After "Steady State...", at the end of the Calculate menu.
     new SensitivityAction(app_, MICalculate);

@@ -39,7 +39,7 @@ QLabel* Label(const char* name, const QString& text, QWidget* parent, QWidget* b
     return label;
 }
 
-QHBoxLayout* Row(std::initializer_list<QWidget*> widgets, int indent = 0) {
+QHBoxLayout* IndentedRow(std::initializer_list<QWidget*> widgets, int indent = 0) {
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
     if (indent > 0) row->addSpacing(indent);
@@ -183,12 +183,14 @@ QWidget* TFmOptions::BuildOutputPage() {
     RbUseRunTime->setChecked(true);
 
     auto* layout = new QVBoxLayout(page);
-    layout->addLayout(Row({RbOutputIntervals, EdOutputTimeStep, LblTimeUnit3, EdOutputOffset}));
+    layout->addLayout(
+        IndentedRow({RbOutputIntervals, EdOutputTimeStep, LblTimeUnit3, EdOutputOffset}));
     layout->addWidget(RbOutEndofRunOnly);
     layout->addSpacing(10);
     layout->addWidget(CbAppendOutput);
-    layout->addLayout(Row({RbUseRunTime}, 24));
-    layout->addLayout(Row({RbUseSpecifiedTime, LblInitialDriveTime, EdInitialdrivetime}, 24));
+    layout->addLayout(IndentedRow({RbUseRunTime}, 24));
+    layout->addLayout(
+        IndentedRow({RbUseSpecifiedTime, LblInitialDriveTime, EdInitialdrivetime}, 24));
     layout->addStretch(1);
     return page;
 }

@@ -44,7 +44,7 @@ QListWidget* ParameterList(const QString& name, QWidget* parent) {
     return list;
 }
 
-QString Text(std::string_view s) {
+QString ListText(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
@@ -96,8 +96,8 @@ TFmParamList::TFmParamList(DesktopApp& app) : QDialog(nullptr), app_(app) {
     // FormCreate.
     const DesktopSession& m = app_.session();
     for (int i = 1; i <= m.ModelDef.NumParameters; ++i) {
-        lbParamSymbols->addItem(Text(m.par[i].symbol));
-        lbParamNames->addItem(Text(m.par[i].name));
+        lbParamSymbols->addItem(ListText(m.par[i].symbol));
+        lbParamNames->addItem(ListText(m.par[i].name));
     }
     for (QListWidget* list : {lbParamSymbols, lbParamNames})
         list->setItemDelegate(new DetailDelegate(list));
@@ -173,15 +173,16 @@ void TFmParamList::ShowDetails() {
     const DesktopSession& m = app_.session();
     for (int i = 1; i <= m.ModelDef.NumParameters && i <= lbParamSymbols->count(); ++i) {
         const Tparamvariable& p = m.par[i];
-        const QString units = Text(p.units).trimmed();
+        const QString units = ListText(p.units).trimmed();
         const QString value = QStringLiteral("= ") + ShowNumber(p.value);
         const QString unitsShown =
             units.isEmpty() ? QString() : QStringLiteral("(") + units + QStringLiteral(")  ");
         QListWidgetItem* bySymbol = lbParamSymbols->item(i - 1);
         QListWidgetItem* byName = lbParamNames->item(i - 1);
         bySymbol->setData(kDetailRole, unitsShown + value);
-        byName->setData(kDetailRole, Text(p.symbol) + QStringLiteral("  ") + unitsShown + value);
-        const QString tip = Text(p.symbol) + QStringLiteral(": ") + Text(p.name) +
+        byName->setData(kDetailRole,
+                        ListText(p.symbol) + QStringLiteral("  ") + unitsShown + value);
+        const QString tip = ListText(p.symbol) + QStringLiteral(": ") + ListText(p.name) +
                             QStringLiteral(" (") + units + QStringLiteral("), ") +
                             ShowNumber(p.value);
         bySymbol->setToolTip(tip);

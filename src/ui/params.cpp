@@ -29,7 +29,7 @@ namespace tesmo {
 
 namespace {
 
-enum Column { kSymbol = 0, kName = 1, kValue = 2, kUnits = 3 };
+enum ParamsColumn { kSymbolColumn = 0, kNameColumn = 1, kValueColumn = 2, kUnitsColumn = 3 };
 
 // Height left to a page below the tabs: its panel and a few rows of its grid.
 constexpr int kPageRoom = 230;
@@ -57,7 +57,7 @@ std::optional<TabColours> CategoryColours(int category) {
     }
 }
 
-QString Text(std::string_view s) {
+QString ParamText(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
@@ -150,27 +150,27 @@ void TFmParameter::BuildPages() {
         if (n == 0) continue;
         auto* sheet = new TbkTabSheet(PageControl);
         sheet->SetPageControl(PageControl);
-        sheet->setObjectName(QStringLiteral("Ts") + Text(process.symbol));
-        sheet->SetCaption(Text(process.name));
-        sheet->Label2->setText(Text(process.symbol));
-        sheet->Label3->setText(Text(process.units));
+        sheet->setObjectName(QStringLiteral("Ts") + ParamText(process.symbol));
+        sheet->SetCaption(ParamText(process.name));
+        sheet->Label2->setText(ParamText(process.symbol));
+        sheet->Label3->setText(ParamText(process.units));
 
         CellGrid* grid = sheet->Grid;
         grid->SetAlwaysShowEditor(true);
         grid->SetEnterMovesOn(true);
         grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-        grid->CanSelect = [](int, int column) { return column == kValue; };
+        grid->CanSelect = [](int, int column) { return column == kValueColumn; };
         grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         grid->setRowCount(n);
         const int first = ParCount(i);
         for (int j = 1; j <= n; ++j) {
             const Tparamvariable& p = m.par[first + j];
-            grid->setItem(j - 1, kSymbol, Cell(Text(p.symbol), false));
-            grid->setItem(j - 1, kName, Cell(Text(p.name), false));
-            grid->setItem(j - 1, kValue, Cell(ShowNumber(p.value), true));
-            grid->setItem(j - 1, kUnits, Cell(Text(p.units), false));
+            grid->setItem(j - 1, kSymbolColumn, Cell(ParamText(p.symbol), false));
+            grid->setItem(j - 1, kNameColumn, Cell(ParamText(p.name), false));
+            grid->setItem(j - 1, kValueColumn, Cell(ShowNumber(p.value), true));
+            grid->setItem(j - 1, kUnitsColumn, Cell(ParamText(p.units), false));
         }
-        grid->setCurrentCell(0, kValue);
+        grid->setCurrentCell(0, kValueColumn);
 
         if (const auto colours = CategoryColours(process.Category)) {
             sheet->SetTabColor(colours->tab);
@@ -229,7 +229,7 @@ void TFmParameter::FormShow(QObject* sender) {
         page->Grid->DiscardOpenEditor();
         const int first = ParCount(i);
         for (int j = 1; j <= m.proc[i].NumParams; ++j)
-            page->Grid->item(j - 1, kValue)->setText(ShowNumber(m.par[first + j].value));
+            page->Grid->item(j - 1, kValueColumn)->setText(ShowNumber(m.par[first + j].value));
     }
 }
 
@@ -246,12 +246,12 @@ void TFmParameter::updateparams() {
         page->Grid->CommitOpenEditor();
         for (int j = 1; j <= m.proc[i].NumParams; ++j) {
             try {
-                m.par[first + j].value = TextToFloat(page->Grid->item(j - 1, kValue)->text());
+                m.par[first + j].value = TextToFloat(page->Grid->item(j - 1, kValueColumn)->text());
             } catch (const EConvertError&) {
                 // The window stays open on the cell, so that the user can correct it.
                 PageControl->SetActivePage(page);
                 page->Grid->setFocus();
-                page->Grid->SelectCell(j - 1, kValue);
+                page->Grid->SelectCell(j - 1, kValueColumn);
                 throw;
             }
         }

@@ -24,7 +24,7 @@ namespace tesmo {
 
 namespace {
 
-QLineEdit* Field(const QString& name, int width, QWidget* parent) {
+QLineEdit* ScaleField(const QString& name, int width, QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(name);
     // Room for a six-digit value in the platform's font.
@@ -33,7 +33,7 @@ QLineEdit* Field(const QString& name, int width, QWidget* parent) {
     return field;
 }
 
-QLabel* Label(const QString& name, const QString& text, QWidget* buddy, QWidget* parent) {
+QLabel* ScaleLabel(const QString& name, const QString& text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setBuddy(buddy);
@@ -65,12 +65,13 @@ void TDlgScale::BuildControls() {
 
     LblScale = new QLabel(QStringLiteral("Scale"), this);
     LblScale->setObjectName(QStringLiteral("LblScale"));
-    EdMinValue = Field(QStringLiteral("EdMinValue"), 57, this);
-    EdMaxValue = Field(QStringLiteral("EdMaxValue"), 57, this);
-    EdIncrem = Field(QStringLiteral("EdIncrem"), 65, this);
-    LblMin = Label(QStringLiteral("LblMin"), QStringLiteral("&Minimum"), EdMinValue, this);
-    LblMax = Label(QStringLiteral("LblMax"), QStringLiteral("Ma&ximum"), EdMaxValue, this);
-    LblIncrem = Label(QStringLiteral("LblIncrem"), QStringLiteral("&Increment"), EdIncrem, this);
+    EdMinValue = ScaleField(QStringLiteral("EdMinValue"), 57, this);
+    EdMaxValue = ScaleField(QStringLiteral("EdMaxValue"), 57, this);
+    EdIncrem = ScaleField(QStringLiteral("EdIncrem"), 65, this);
+    LblMin = ScaleLabel(QStringLiteral("LblMin"), QStringLiteral("&Minimum"), EdMinValue, this);
+    LblMax = ScaleLabel(QStringLiteral("LblMax"), QStringLiteral("Ma&ximum"), EdMaxValue, this);
+    LblIncrem =
+        ScaleLabel(QStringLiteral("LblIncrem"), QStringLiteral("&Increment"), EdIncrem, this);
     LblIncrem->hide();
     EdIncrem->hide();
     CBAuto = new QCheckBox(QStringLiteral("&Auto Scale"), this);

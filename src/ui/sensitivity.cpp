@@ -40,7 +40,7 @@ QString OutputKey(const EnsembleOutput& o) {
     return QString::fromStdString(o.symbol + ":" + std::string(StatisticName(o.statistic)));
 }
 
-QTableWidgetItem* Cell(const QString& text, bool editable) {
+QTableWidgetItem* SelectableCell(const QString& text, bool editable) {
     auto* item = new QTableWidgetItem(text);
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (editable) flags |= Qt::ItemIsEditable;
@@ -264,8 +264,8 @@ void TFmSensitivity::LoadParameters() {
             TblParams->setItem(i - 1, ColSymbol, symbol);
             for (const auto& [column, text] :
                  {std::pair{ColName, p.name}, std::pair{ColUnits, p.units}}) {
-                auto* cell =
-                    Cell(QString::fromUtf8(text.data(), static_cast<int>(text.size())), false);
+                auto* cell = SelectableCell(
+                    QString::fromUtf8(text.data(), static_cast<int>(text.size())), false);
                 cell->setToolTip(cell->text());
                 TblParams->setItem(i - 1, column, cell);
             }
@@ -275,7 +275,7 @@ void TFmSensitivity::LoadParameters() {
         const double v = m.par[i].value;
         QTableWidgetItem* value = TblParams->item(i - 1, ColValue);
         if (value && value->data(Qt::UserRole).toDouble() == v) continue;
-        TblParams->setItem(i - 1, ColValue, Cell(ShowNumber(v, 6), false));
+        TblParams->setItem(i - 1, ColValue, SelectableCell(ShowNumber(v, 6), false));
         TblParams->item(i - 1, ColValue)->setData(Qt::UserRole, v);
         TblParams->item(i - 1, ColValue)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         // A parameter of value 0 has no percentage range: its bounds must be typed.
@@ -283,7 +283,7 @@ void TFmSensitivity::LoadParameters() {
         double high = v * (1.0 + kDefaultSpread);
         if (low > high) std::swap(low, high);
         for (const auto& [column, bound] : {std::pair{ColLower, low}, std::pair{ColUpper, high}}) {
-            auto* cell = Cell(v == 0.0 ? QString() : ShowNumber(bound, 6), true);
+            auto* cell = SelectableCell(v == 0.0 ? QString() : ShowNumber(bound, 6), true);
             cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             TblParams->setItem(i - 1, column, cell);
         }

@@ -25,13 +25,13 @@ namespace tesmo {
 namespace {
 
 // The column of a figure in a Morris table; -1 when it has none.
-int Column(const IndexTable& t, const std::string& name) {
+int IndexColumn(const IndexTable& t, const std::string& name) {
     const auto it = std::find(t.columns.begin(), t.columns.end(), name);
     return it == t.columns.end() ? -1 : static_cast<int>(it - t.columns.begin());
 }
 
 double Figure(const IndexTable& t, std::size_t row, const std::string& name) {
-    const int c = Column(t, name);
+    const int c = IndexColumn(t, name);
     return c < 0 ? std::nan("") : t.values(row, static_cast<std::size_t>(c));
 }
 

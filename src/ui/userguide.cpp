@@ -16,13 +16,13 @@ extern const char* const kUserGuideMarkdown;
 
 namespace {
 
-QString Text(std::string_view s) {
+QString GuideText(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 // A table cell: a "|" would end the cell.
-QString Cell(std::string_view s) {
-    QString text = Text(s).trimmed();
+QString GuideCell(std::string_view s) {
+    QString text = GuideText(s).trimmed();
     text.replace(QLatin1Char('|'), QStringLiteral("\\|"));
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
@@ -33,7 +33,8 @@ QString VariableTable(const QString& title, const Entries& entries) {
                      .arg(title)
                      .arg(entries.size());
     for (const auto& e : entries)
-        md += QStringLiteral("| %1 | %2 | %3 |\n").arg(Cell(e.symbol), Cell(e.name), Cell(e.units));
+        md += QStringLiteral("| %1 | %2 | %3 |\n")
+                  .arg(GuideCell(e.symbol), GuideCell(e.name), GuideCell(e.units));
     return md + QLatin1Char('\n');
 }
 
@@ -49,7 +50,8 @@ QString CatalogueMarkdown() {
               .arg(parameters.size());
     for (const ParameterEntry& p : parameters)
         md += QStringLiteral("| %1 | %2 | %3 | %4 |\n")
-                  .arg(Cell(p.symbol), Cell(p.name), Cell(p.units), Cell(p.owner));
+                  .arg(GuideCell(p.symbol), GuideCell(p.name), GuideCell(p.units),
+                       GuideCell(p.owner));
     return md;
 }
 
