@@ -219,19 +219,19 @@ void Evaluate(const EvalContext& ctx, const DriverTable& drivers, const Paramete
     p.Ppts = 0;
     p.Ms = 0;
     probe.Part("basic quantities and water");
-    BasicQuantitiesAndWater(v, p);
+    BasicQuantitiesAndWater(v, p, ctx.kept);
     probe.Check(p);
     probe.Part("canopy, photosynthesis and growth");
-    CanopyAndGrowth(v, p);
+    CanopyAndGrowth(v, p, ctx.kept);
     probe.Check(p);
     probe.Part("respiration and nitrogen uptake");
-    RespirationAndUptake(v, p);
+    RespirationAndUptake(v, p, ctx.kept);
     probe.Check(p);
     probe.Part("litterfall and translocation");
-    LitterfallAndTranslocation(v, p);
+    LitterfallAndTranslocation(v, p, ctx.kept);
     probe.Check(p);
     probe.Part("soil organic matter and ecosystem totals");
-    SoilAndTotals(v, p);
+    SoilAndTotals(v, p, ctx.kept);
     probe.Check(p);
     // The phenology processes are placeholders that the model never computes.
     p.Pf = 0;

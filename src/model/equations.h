@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "model/kept_terms.h"
 #include "model/types.h"
 
 namespace tesmo {
@@ -15,6 +16,10 @@ struct EvalContext {
     // Set by the discrete update when the day number wraps; read at the start of every
     // evaluation, so that every evaluation of the next step starts a new year.
     bool YearRollover = false;
+    // The terms of the day's weather, the calendar and the parameters, kept between the
+    // evaluations of one run. Evaluations change it through a const context: a context serves
+    // one thread at a time, as a run does.
+    mutable KeptTerms kept;
 };
 
 // Which states are held constant (entries 1..NumStates), as the state table's flags say; entry
