@@ -15,9 +15,41 @@ double Dissolved(double pool, double capacity, double halfSat, double Wr) {
     return (std::sqrt(b * b + 4 * halfSat * pool / (1.4e-05 * Wr)) + b) * 0.5;
 }
 
+// The air terms of one day. The saturation pressure at the maximum temperature serves both the
+// slope of the saturation curve and the deficit.
+AirTerms Air(double Tamax, double Tamin) {
+    AirTerms a;
+    a.psyC = 6.46e-05 * std::exp(0.00097 * Tamax);
+    a.rhoA = 353 / (273.2 + Tamax);
+    const double saturationAtMax = std::exp(17.269 * Tamax / (237.3 + Tamax));
+    a.slopeS = saturationAtMax * 2.5029 / ((237.3 + Tamax) * (237.3 + Tamax));
+    a.VPD = (saturationAtMax - std::exp(17.269 * Tamin / (237.3 + Tamin))) * 0.00061078;
+    a.Lv = 2.501 - 0.00237 * Tamax;
+    a.stomatalClosure = std::exp(-150 * a.VPD);
+    return a;
+}
+
+SunTerms Sun(double Jday, double Deltad) {
+    SunTerms s;
+    s.latR = kPi * Deltad / 180;
+    s.declR = std::cos((static_cast<double>(Trunc(Jday)) - 171.25) * (2 * kPi) / 365.25) *
+              kDeclinationAmplitude;
+    const double tanDecl = std::tan(s.declR);
+    const double tanLat = std::tan(s.latR);
+    const double sunset = tanDecl * tanLat;
+    if (sunset < -1) {
+        s.Hd = 0;  // polar night
+    } else if (sunset > 1) {
+        s.Hd = 24;  // midnight sun
+    } else {
+        s.Hd = ArcCos(-tanLat * tanDecl) * 24 / kPi;
+    }
+    return s;
+}
+
 }  // namespace
 
-void BasicQuantitiesAndWater(const Inputs& v, Processes& p) {
+void BasicQuantitiesAndWater(const Inputs& v, Processes& p, KeptTerms& kept) {
     p.Ta = (v.Tamax + v.Tamin) / 2;
     p.Cw = v.Csw + v.Chw;
     p.Nw = v.Nsw + v.Nhw;
@@ -42,16 +74,14 @@ void BasicQuantitiesAndWater(const Inputs& v, Processes& p) {
     // Keeps the canopy conductance, and every ratio over it, away from zero.
     if (p.PsiD <= 0) p.PsiD = 0.001;
 
-    p.psyC = 6.46e-05 * std::exp(0.00097 * v.Tamax);
-    p.rhoA = 353 / (273.2 + v.Tamax);
-    p.slopeS = std::exp(17.269 * v.Tamax / (237.3 + v.Tamax)) * 2.5029 /
-               ((237.3 + v.Tamax) * (237.3 + v.Tamax));
-    p.VPD = (std::exp(17.269 * v.Tamax / (237.3 + v.Tamax)) -
-             std::exp(17.269 * v.Tamin / (237.3 + v.Tamin))) *
-            0.00061078;
-    p.Lv = 2.501 - 0.00237 * v.Tamax;
+    const AirTerms& air = kept.air.Get({v.Tamax, v.Tamin}, [&] { return Air(v.Tamax, v.Tamin); });
+    p.psyC = air.psyC;
+    p.rhoA = air.rhoA;
+    p.slopeS = air.slopeS;
+    p.VPD = air.VPD;
+    p.Lv = air.Lv;
 
-    p.gcW = std::exp(-150 * p.VPD) * ((0.1 + p.LAI) * 0.0004 * p.PsiD);
+    p.gcW = air.stomatalClosure * ((0.1 + p.LAI) * 0.0004 * p.PsiD);
 
     // Penman-Monteith. A negative VPD (Tamin above Tamax) gives a negative ET, left as it is.
     const double D = ((v.gAW / p.gcW + 1) * p.psyC + p.slopeS) * p.Lv;
@@ -73,17 +103,10 @@ void BasicQuantitiesAndWater(const Inputs& v, Processes& p) {
     p.Dn = v.DNH4 + v.DNO3;
     p.Qn = p.QNH4 + p.QNO3;
 
-    p.latR = kPi * v.Deltad / 180;
-    p.declR = std::cos((static_cast<double>(Trunc(v.Jday)) - 171.25) * (2 * kPi) / 365.25) *
-              kDeclinationAmplitude;
-    const double sunset = std::tan(p.declR) * std::tan(p.latR);
-    if (sunset < -1) {
-        p.Hd = 0;  // polar night
-    } else if (sunset > 1) {
-        p.Hd = 24;  // midnight sun
-    } else {
-        p.Hd = ArcCos(-std::tan(p.latR) * std::tan(p.declR)) * 24 / kPi;
-    }
+    const SunTerms& sun = kept.sun.Get({v.Jday, v.Deltad}, [&] { return Sun(v.Jday, v.Deltad); });
+    p.latR = sun.latR;
+    p.declR = sun.declR;
+    p.Hd = sun.Hd;
 }
 
 }  // namespace tesmo

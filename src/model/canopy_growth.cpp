@@ -14,11 +14,13 @@ double Season(double degreeDays, double start, double stop) {
 
 }  // namespace
 
-void CanopyAndGrowth(const Inputs& v, Processes& p) {
+void CanopyAndGrowth(const Inputs& v, Processes& p, KeptTerms& kept) {
     p.fLight = p.LAI * p.LAI * 3.332 / (p.LAI * p.LAI + 1.549);
     p.gcC = Power(std::fabs(p.PsiD), 1.156) / (0.6 * v.omegaS + (v.Tamax - v.Tamin) * 0.5);
 
-    p.Vc = std::exp(0.004 * v.Tamax) * (11.04 * v.aNf * v.Nf) / p.gcC;
+    const double warmth =
+        kept.photosynthesisWarmth.Get({v.Tamax}, [&] { return std::exp(0.004 * v.Tamax); });
+    p.Vc = warmth * (11.04 * v.aNf * v.Nf) / p.gcC;
     p.Vc = p.Vc / (Power(v.Cl / v.Clmid, v.epsilonPs) + 1);  // labile carbon inhibits
 
     // Internal CO2: positive root of the quadratic with half-saturation 995.4 and a zero
@@ -40,21 +42,23 @@ void CanopyAndGrowth(const Inputs& v, Processes& p) {
 
     // A carbon-rich labile pool (r > 1) shifts allocation toward the roots. The ratio is formed
     // before the growth guard below, so an empty labile nitrogen pool fails here.
-    const double r = v.Cl / v.Nl / v.qLopt;
-    p.Af = 1 / (Power(r, v.thetaG) + 1);
-    p.Ar = 1 / (Power(r, -v.thetaG) + 1);
+    PowersOf r(v.Cl / v.Nl / v.qLopt);
+    p.Af = 1 / (r(v.thetaG) + 1);
+    p.Ar = 1 / (r(-v.thetaG) + 1);
 
     if (v.Cl > 0 && v.Nl > 0) {
         // Both concentrations relative to sapwood carbon, for all three tissues; sapwood
         // growth has no allocation factor.
         const double c = v.Cl / v.Csw;
         const double n = v.Nl / v.Csw;
-        p.Gcf = Power(n, 1 - v.epsilonF) * (p.FGrow * p.Af * v.gf * c);
-        p.Gnf = Power(c, 1 - v.epsilonF) * (p.FGrow * p.Af * (v.gf / v.bGf) * n);
-        p.Gcsw = Power(n, 1 - v.epsilonW) * (p.WGrow * v.gSW * c);
-        p.Gnsw = Power(c, 1 - v.epsilonW) * (v.gSW / v.bGsw * p.WGrow * n);
-        p.Gcr = Power(n, 1 - v.epsilonR) * (p.RGrow * p.Ar * v.gr * c);
-        p.Gnr = Power(c, 1 - v.epsilonR) * (p.RGrow * p.Ar * (v.gr / v.bGr)) * n;
+        PowersOf cPower(c);
+        PowersOf nPower(n);
+        p.Gcf = nPower(1 - v.epsilonF) * (p.FGrow * p.Af * v.gf * c);
+        p.Gnf = cPower(1 - v.epsilonF) * (p.FGrow * p.Af * (v.gf / v.bGf) * n);
+        p.Gcsw = nPower(1 - v.epsilonW) * (p.WGrow * v.gSW * c);
+        p.Gnsw = cPower(1 - v.epsilonW) * (v.gSW / v.bGsw * p.WGrow * n);
+        p.Gcr = nPower(1 - v.epsilonR) * (p.RGrow * p.Ar * v.gr * c);
+        p.Gnr = cPower(1 - v.epsilonR) * (p.RGrow * p.Ar * (v.gr / v.bGr)) * n;
     } else {
         p.Gcf = 0;
         p.Gnf = 0;

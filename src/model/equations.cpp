@@ -50,17 +50,16 @@ class VectorStates {
 };
 
 template <typename States>
-void CopyInputs(const DriverTable& drivers, const ParameterTable& parameters, const States& states,
-                Inputs& v) {
+void CopyInputs(const EvalContext& ctx, const DriverTable& drivers,
+                const ParameterTable& parameters, const States& states, Inputs& v) {
 #define TESMO_COPY_DRIVER(s, ...) v.s = drivers[drv::s].value;
 #define TESMO_COPY_STATE(s, ...) v.s = states.Value(st::s);
-#define TESMO_COPY_PARAMETER(s, ...) v.s = parameters[pa::s].value;
     TESMO_DRIVERS(TESMO_COPY_DRIVER)
     TESMO_STATES(TESMO_COPY_STATE)
-    TESMO_PARAMETERS(TESMO_COPY_PARAMETER)
 #undef TESMO_COPY_DRIVER
 #undef TESMO_COPY_STATE
-#undef TESMO_COPY_PARAMETER
+    static_cast<ParameterValues&>(v) =
+        ctx.parameterValues ? *ctx.parameterValues : ParameterValuesOf(parameters);
 }
 
 // Starts a new year: the day counter, the degree days and the yearly totals in the working
@@ -208,7 +207,7 @@ void Evaluate(const EvalContext& ctx, const DriverTable& drivers, const Paramete
 
     probe.Part("the yearly reset and the negative pools");
     Inputs v;
-    CopyInputs(drivers, parameters, states, v);
+    CopyInputs(ctx, drivers, parameters, states, v);
     if (ctx.YearRollover || time == ctx.StartTime) YearlyReset(states, v);
     ClampNegativePools(states);
     probe.Check(v);
@@ -219,19 +218,19 @@ void Evaluate(const EvalContext& ctx, const DriverTable& drivers, const Paramete
     p.Ppts = 0;
     p.Ms = 0;
     probe.Part("basic quantities and water");
-    BasicQuantitiesAndWater(v, p);
+    BasicQuantitiesAndWater(v, p, ctx.kept);
     probe.Check(p);
     probe.Part("canopy, photosynthesis and growth");
-    CanopyAndGrowth(v, p);
+    CanopyAndGrowth(v, p, ctx.kept);
     probe.Check(p);
     probe.Part("respiration and nitrogen uptake");
-    RespirationAndUptake(v, p);
+    RespirationAndUptake(v, p, ctx.kept);
     probe.Check(p);
     probe.Part("litterfall and translocation");
-    LitterfallAndTranslocation(v, p);
+    LitterfallAndTranslocation(v, p, ctx.kept);
     probe.Check(p);
     probe.Part("soil organic matter and ecosystem totals");
-    SoilAndTotals(v, p);
+    SoilAndTotals(v, p, ctx.kept);
     probe.Check(p);
     // The phenology processes are placeholders that the model never computes.
     p.Pf = 0;
@@ -269,6 +268,14 @@ const char* FindFault(const EvalContext& ctx, const DriverTable& drivers,
 }
 
 }  // namespace
+
+ParameterValues ParameterValuesOf(const ParameterTable& parameters) {
+    ParameterValues values;
+#define TESMO_COPY_PARAMETER(s, ...) values.s = parameters[pa::s].value;
+    TESMO_PARAMETERS(TESMO_COPY_PARAMETER)
+#undef TESMO_COPY_PARAMETER
+    return values;
+}
 
 HoldMask HeldStates(const statearray& states) {
     HoldMask held{};

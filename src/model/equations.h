@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "model/kept_terms.h"
+#include "model/quantities.h"
 #include "model/types.h"
 
 namespace tesmo {
@@ -15,7 +17,17 @@ struct EvalContext {
     // Set by the discrete update when the day number wraps; read at the start of every
     // evaluation, so that every evaluation of the next step starts a new year.
     bool YearRollover = false;
+    // The terms of the day's weather, the calendar and the parameters, kept between the
+    // evaluations of one run. Evaluations change it through a const context: a context serves
+    // one thread at a time, as a run does.
+    mutable KeptTerms kept;
+    // Where set, the values of the parameter table that every evaluation with this context is
+    // given, taken once (ParameterValuesOf) by a caller whose table does not change meanwhile,
+    // as a run's does not: an evaluation then copies one block instead of reading the table.
+    const ParameterValues* parameterValues = nullptr;
 };
+
+ParameterValues ParameterValuesOf(const ParameterTable& parameters);
 
 // Which states are held constant (entries 1..NumStates), as the state table's flags say; entry
 // 0, which no state uses, is true when any of them is.

@@ -16,14 +16,18 @@ double FallSeason(double Jday, double senescenceDay, double duration) {
     return senescenceDay <= Jday && Jday < senescenceDay + duration ? 1 : 0;
 }
 
-// Smooth factor that goes to 0 as the pool x falls toward its overwintering minimum x0.
-double Senescence(double x, double x0, double sigma) {
-    return 1 - x0 / Power(Power(x, sigma) + Power(x0, sigma), 1 / sigma);
+// Smooth factor that goes to 0 as the pool x falls toward its overwintering minimum x0; the
+// minimum's part depends on the parameters alone and is kept.
+double Senescence(double x, double x0, double sigma, Kept<2, SenescenceMinimum>& minimum) {
+    const SenescenceMinimum& m = minimum.Get({x0, sigma}, [&] {
+        return SenescenceMinimum{Power(x0, sigma), 1 / sigma};
+    });
+    return 1 - x0 / Power(Power(x, sigma) + m.raised, m.inverseShape);
 }
 
 }  // namespace
 
-void LitterfallAndTranslocation(const Inputs& v, Processes& p) {
+void LitterfallAndTranslocation(const Inputs& v, Processes& p, KeptTerms& kept) {
     p.FFall = FallSeason(v.Jday, v.Jdfs, v.DsensF);
     p.WFall = FallSeason(v.Jday, v.Jdws, v.DsensW);
     p.RFall = FallSeason(v.Jday, v.Jdrs, v.DsensR);
@@ -49,19 +53,23 @@ void LitterfallAndTranslocation(const Inputs& v, Processes& p) {
     // proportion to their carbon.
     p.lambdaCFs = Prescribed(v.DlambdaCF)
                       ? v.DlambdaCF
-                      : Senescence(v.Cf, v.Cfo, v.sigmaLambdaF) * (p.FFall * v.alambdaF * v.Cf);
+                      : Senescence(v.Cf, v.Cfo, v.sigmaLambdaF, kept.foliageMinimum) *
+                            (p.FFall * v.alambdaF * v.Cf);
     p.lambdaCF = p.lambdaCFs + p.lambdaCFD;
+    // One factor for sapwood and heartwood, taken only where either is computed.
+    const bool woodComputed = !Prescribed(v.DlambdaCSW) || !Prescribed(v.DlambdaCHW);
+    const double wood =
+        woodComputed ? Senescence(p.Cw, v.Cwo, v.sigmaLambdaW, kept.woodMinimum) : 0;
     p.lambdaCSWs = Prescribed(v.DlambdaCSW) ? v.DlambdaCSW
-                                            : Senescence(p.Cw, v.Cwo, v.sigmaLambdaW) *
-                                                  (p.WFall * v.alambdaW * (v.Csw / p.Cw) * p.Cw);
+                                            : wood * (p.WFall * v.alambdaW * (v.Csw / p.Cw) * p.Cw);
     p.lambdaCSW = p.lambdaCSWs;
     p.lambdaCHWs = Prescribed(v.DlambdaCHW) ? v.DlambdaCHW
-                                            : Senescence(p.Cw, v.Cwo, v.sigmaLambdaW) *
-                                                  (p.WFall * v.alambdaW * (v.Chw / p.Cw) * p.Cw);
+                                            : wood * (p.WFall * v.alambdaW * (v.Chw / p.Cw) * p.Cw);
     p.lambdaCHW = p.lambdaCHWs;
     p.lambdaCRs = Prescribed(v.DlambdaCR)
                       ? v.DlambdaCR
-                      : Senescence(v.Cr, v.Cro, v.sigmaLambdaR) * (p.RFall * v.alambdaR * v.Cr);
+                      : Senescence(v.Cr, v.Cro, v.sigmaLambdaR, kept.rootMinimum) *
+                            (p.RFall * v.alambdaR * v.Cr);
     p.lambdaCR = p.lambdaCRs + p.lambdaCRD;
 
     p.lambdaNFs = Prescribed(v.DlambdaNF) ? v.DlambdaNF : (1 - v.atau) * p.lambdaCFs * v.Nf / v.Cf;

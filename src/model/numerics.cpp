@@ -7,11 +7,9 @@
 
 namespace tesmo {
 
-namespace {
-
 // Repeated squaring in extended precision where the platform has it, so that an intermediate
 // square does not overflow where the final power would not.
-double IntPower(double base, int32_t exponent) {
+double IntegralPower(double base, int32_t exponent) {
     uint32_t k = exponent < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(exponent))
                               : static_cast<uint32_t>(exponent);
     long double result = 1.0L;
@@ -25,6 +23,8 @@ double IntPower(double base, int32_t exponent) {
     return static_cast<double>(result);
 }
 
+namespace {
+
 // Both bounds are exact doubles: -2^63 is representable, 2^63 is the first value beyond.
 constexpr double kInt64Low = -9223372036854775808.0;
 constexpr double kInt64High = 9223372036854775808.0;
@@ -36,12 +36,7 @@ bool InInt64Range(double x) {
 }  // namespace
 
 double Power(double base, double exponent) {
-    if (exponent == 0.0) return 1.0;
-    if (base == 0.0 && exponent > 0.0) return 0.0;
-    if (std::trunc(exponent) == exponent && std::fabs(exponent) <= 2147483647.0) {
-        return IntPower(base, static_cast<int32_t>(exponent));
-    }
-    return std::exp(exponent * std::log(base));
+    return PowersOf(base)(exponent);
 }
 
 int64_t Trunc(double x) {

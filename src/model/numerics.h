@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cfenv>
+#include <cmath>
 #include <cstdint>
 
 namespace tesmo {
@@ -19,6 +20,36 @@ inline constexpr double kDeclinationAmplitude = 0.40934952276275;
 // squaring for an integral exponent of magnitude up to 2147483647 (a negative base allowed);
 // otherwise exp(exponent * ln(base)), which makes a negative base an invalid operation.
 double Power(double base, double exponent);
+
+// base^exponent in extended precision by repeated squaring, Power's way for an integral
+// exponent.
+double IntegralPower(double base, int32_t exponent);
+
+// Power for several exponents of one base, with the logarithm taken once for all of them: the
+// growth equations raise two ratios to three exponents each. Each value has Power's bits, and the
+// logarithm is taken only when an exponent needs it, so the fault flags raised are Power's too
+// (the logarithm of a negative base is an invalid operation only where Power would take it).
+class PowersOf {
+  public:
+    explicit PowersOf(double base) : base_(base) {}
+    double operator()(double exponent) {
+        if (exponent == 0.0) return 1.0;
+        if (base_ == 0.0 && exponent > 0.0) return 0.0;
+        if (std::trunc(exponent) == exponent && std::fabs(exponent) <= 2147483647.0) {
+            return IntegralPower(base_, static_cast<int32_t>(exponent));
+        }
+        if (!haveLog_) {
+            log_ = std::log(base_);
+            haveLog_ = true;
+        }
+        return std::exp(exponent * log_);
+    }
+
+  private:
+    double base_;
+    double log_ = 0.0;
+    bool haveLog_ = false;
+};
 
 // b when b <= a, else a.
 inline double Min(double a, double b) {

@@ -16,13 +16,21 @@ namespace tesmo {
 #define TESMO_DECLARE_QUANTITY(s, ...) double s;
 #define TESMO_DECLARE_DERIVATIVE(s, ...) double d##s##dt;
 
-// Working copies, taken at entry before anything is written. Only the yearly reset and the
-// discrete update change them (Jday, the degree days, the totals and Laieos).
-struct Inputs {
+struct DriverValues {
     TESMO_DRIVERS(TESMO_DECLARE_QUANTITY)
+};
+struct StateValues {
     TESMO_STATES(TESMO_DECLARE_QUANTITY)
+};
+// The parameters as one block, so that a run can take them from its table once and an
+// evaluation copies them whole.
+struct ParameterValues {
     TESMO_PARAMETERS(TESMO_DECLARE_QUANTITY)
 };
+
+// Working copies, taken at entry before anything is written. Only the yearly reset and the
+// discrete update change them (Jday, the degree days, the totals and Laieos).
+struct Inputs : DriverValues, StateValues, ParameterValues {};
 
 // The 147 processes, plus the intermediates that are not in the catalogue and never stored.
 struct Processes {

@@ -23,17 +23,21 @@ double Maintenance(double rate, double C, double N, double qmin) {
 
 }  // namespace
 
-void RespirationAndUptake(const Inputs& v, Processes& p) {
+void RespirationAndUptake(const Inputs& v, Processes& p, KeptTerms& kept) {
     p.RFgr = v.rg * p.Gcf;
     p.RWgr = v.rg * p.Gcsw;
     p.RRgr = v.rg * p.Gcr;
 
     // Air temperature for foliage and wood ...
-    p.HR = TemperatureResponse(p.Ta, v.TRmax, v.TRopt, v.gammaR);
+    p.HR = kept.respirationInAir.Get({p.Ta, v.TRmax, v.TRopt, v.gammaR}, [&] {
+        return TemperatureResponse(p.Ta, v.TRmax, v.TRopt, v.gammaR);
+    });
     p.RFmet = Maintenance(v.rm * p.HR, v.Cf, v.Nf, v.qFmin);
     p.RWmet = Maintenance(v.rm * v.awr * p.HR, v.Csw, v.Nsw, v.qWmin);
     // ... soil temperature for roots; this second value is the one that is kept.
-    p.HR = TemperatureResponse(v.Ts, v.TRmax, v.TRopt, v.gammaR);
+    p.HR = kept.respirationInSoil.Get({v.Ts, v.TRmax, v.TRopt, v.gammaR}, [&] {
+        return TemperatureResponse(v.Ts, v.TRmax, v.TRopt, v.gammaR);
+    });
     p.RRmet = Maintenance(v.rm * p.HR, v.Cr, v.Nr, v.qRmin);
 
     // The labile share is paid from the labile pool, the structural rest from the tissue.
@@ -54,16 +58,18 @@ void RespirationAndUptake(const Inputs& v, Processes& p) {
     p.tauNRsw = p.RwmetS / p.qSW;
     p.tauNRr = p.RrmetS / p.qR;
 
-    p.HU = TemperatureResponse(v.Ts, v.TUmax, v.TUopt, v.gammaU);
+    p.HU = kept.uptakeInSoil.Get({v.Ts, v.TUmax, v.TUopt, v.gammaU}, [&] {
+        return TemperatureResponse(v.Ts, v.TUmax, v.TUopt, v.gammaU);
+    });
 
     // Root-limited saturation kinetics, scaled by temperature and water, inhibited by labile
     // nitrogen; nitrate shares the ammonium process's root and inhibition parameters.
-    p.UNH4 = (1 - std::exp(-v.thetaU * v.Cr)) * (p.HU * p.Aw * v.UNH4max) * p.Nnh4aq /
-             (v.kNH4 + p.Nnh4aq);
-    p.UNH4 = p.UNH4 / (Power(v.Nl / v.Nlmid, v.epsilonUn) + 1);
-    p.UNO3 = (1 - std::exp(-v.thetaU * v.Cr)) * (p.HU * p.Aw * v.UNO3max) * p.Nno3aq /
-             (v.kNO3 + p.Nno3aq);
-    p.UNO3 = p.UNO3 / (Power(v.Nl / v.Nlmid, v.epsilonUn) + 1);
+    const double reach = 1 - std::exp(-v.thetaU * v.Cr);
+    const double inhibition = Power(v.Nl / v.Nlmid, v.epsilonUn) + 1;
+    p.UNH4 = reach * (p.HU * p.Aw * v.UNH4max) * p.Nnh4aq / (v.kNH4 + p.Nnh4aq);
+    p.UNH4 = p.UNH4 / inhibition;
+    p.UNO3 = reach * (p.HU * p.Aw * v.UNO3max) * p.Nno3aq / (v.kNO3 + p.Nno3aq);
+    p.UNO3 = p.UNO3 / inhibition;
     p.Uni = p.UNH4 + p.UNO3;
 
     p.qUn = std::exp(v.thetaU * v.Cr - 0.5 * p.LAI) * (v.gUn * v.II) * v.Ca / (995.4 + v.Ca);

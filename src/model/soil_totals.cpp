@@ -5,7 +5,7 @@
 
 namespace tesmo {
 
-void SoilAndTotals(const Inputs& v, Processes& p) {
+void SoilAndTotals(const Inputs& v, Processes& p, KeptTerms& kept) {
     // The split of each tissue's carbon litter among the extractive and acid-soluble pools
     // follows its N:C ratio; the rest goes to the acid-insoluble pool, and all litter nitrogen
     // to active soil nitrogen.
@@ -26,7 +26,7 @@ void SoilAndTotals(const Inputs& v, Processes& p) {
     p.fXi = 1 - (p.Aw - v.Awxiopt) * (p.Aw - v.Awxiopt) /
                     (v.Jxib * v.Jxib * ((p.Aw - v.Awxiopt) * v.sigmaXi + 1));
     if (p.fXi < 0) p.fXi = 0;
-    p.rSm = Power(v.Q10XI, v.Ts / 10) * p.fXi;
+    p.rSm = kept.soilQ10.Get({v.Q10XI, v.Ts}, [&] { return Power(v.Q10XI, v.Ts / 10); }) * p.fXi;
 
     // Both acid-insoluble fluxes are limited by the active nitrogen available at the optimum
     // humus C:N ratio.

@@ -117,6 +117,7 @@ class SimulationRun {
     const RightHandSide f_;
 
     EvalContext ctx_;
+    ParameterValues parameterValues_{};  // of site_.par, which no step changes
     HoldMask held_{};
     bool sinkBegun_ = false;
     double presentTime_ = 0.0;
@@ -156,6 +157,8 @@ void SimulationRun::Start() {
     ctx_.StartTime = startTime_;
     ctx_.DiscreteStep = opt_.DiscreteStep;
     ctx_.YearRollover = false;
+    parameterValues_ = ParameterValuesOf(site_.par);
+    ctx_.parameterValues = &parameterValues_;
     held_ = HeldStates(stat_);
     runCount_ = 1;
     driveCount_ = 1;

@@ -226,5 +226,71 @@ TEST_F(Frame, DerivsStoresNothingAndGivesTheDerivativesOfProcessCalcs) {
     EXPECT_NE(dydt[st::Cr], 0);
 }
 
+// A context keeps the terms of the day's weather, the calendar and the parameters between
+// evaluations; each must follow its arguments. After a warm-up evaluation, one input changes and
+// the process table must be the bits that a new context gives.
+TEST_F(Frame, KeptTermsFollowEveryInputTheyDependOn) {
+    struct Change {
+        const char* what;
+        double* value;
+        double to;
+    };
+    const Change changes[] = {
+        {"Tamax", &m.drive[drv::Tamax].value, 3.5},
+        {"Tamin", &m.drive[drv::Tamin].value, -9.25},
+        {"Ts", &m.drive[drv::Ts].value, 17},
+        {"Jday", &m.stat[st::Jday].value, 35},
+        {"Deltad", &m.par[pa::Deltad].value, -62},
+        {"TRmax", &m.par[pa::TRmax].value, 41},
+        {"gammaU", &m.par[pa::gammaU].value, 0.2},
+        {"Cwo", &m.par[pa::Cwo].value, 3000},
+        {"sigmaLambdaR", &m.par[pa::sigmaLambdaR].value, 3},
+        {"Q10XI", &m.par[pa::Q10XI].value, 2.5},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        testing::FillRealisticSite(m);
+        EvalContext warm;
+        statearray states = m.stat;
+        ProcessTable warmed{};
+        ProcessCalcs(warm, m.drive, m.par, states, kDay, warmed, false);
+        *c.value = c.to;
+        states = m.stat;
+        ProcessCalcs(warm, m.drive, m.par, states, kDay, warmed, false);
+        EvalContext fresh;
+        states = m.stat;
+        ProcessTable expected{};
+        ProcessCalcs(fresh, m.drive, m.par, states, kDay, expected, false);
+        EXPECT_EQ(std::memcmp(&warmed, &expected, sizeof warmed), 0);
+    }
+}
+
+// A term whose computation faulted is not kept, so the same evaluation faults again: a kept
+// value would skip the arithmetic that raised.
+TEST_F(Frame, AFaultingDayFaultsEveryTime) {
+    struct Case {
+        const char* what;
+        double Tamax, Tamin;
+        bool zeroDivide;  // else overflow
+    };
+    const Case cases[] = {
+        {"saturation pressure over a zero denominator", -237.3, -240, true},
+        {"saturation pressure that overflows", 20, -237.31, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::FillRealisticSite(m);
+        m.drive[drv::Tamax].value = c.Tamax;
+        m.drive[drv::Tamin].value = c.Tamin;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (c.zeroDivide) {
+                EXPECT_THROW(Calc(kDay, false), EZeroDivide);
+            } else {
+                EXPECT_THROW(Calc(kDay, false), EOverflow);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tesmo

@@ -3,6 +3,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "model/exceptions.h"
@@ -57,6 +58,26 @@ TEST(Power, FaultsAreTheIeeeOnes) {
     EXPECT_THROW(Checked([] { return Power(0, -2); }), EZeroDivide);
     EXPECT_THROW(Checked([] { return Power(0, -0.5); }), EZeroDivide);
     EXPECT_THROW(Checked([] { return Power(10, 400); }), EOverflow);
+}
+
+// Powers of one base share its logarithm: each value is the bits of Power's, and the logarithm
+// (invalid for a negative base) is taken only when an exponent needs it.
+TEST(PowersOf, GivesPowersBitsAndTakesTheLogarithmOnlyWhenNeeded) {
+    for (const double base : {0.0, 0.37, 1.0, 2.5, 1e5, -2.0}) {
+        PowersOf powers(base);
+        for (const double e : {0.5, 2.0, -1.156, 0.0, 3.0, 1.0 / 3.0, -2.0}) {
+            if ((base < 0 && std::trunc(e) != e) || (base == 0 && e < 0)) continue;  // faults
+            const double expected = Checked([&] { return Power(base, e); });
+            ClearFaults();
+            const double got = powers(e);
+            EXPECT_EQ(RaisedFaults(), 0) << base << "^" << e;
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << base << "^" << e;
+        }
+    }
+    PowersOf negative(-2);
+    EXPECT_EQ(Checked([&] { return negative(2); }), 4);
+    EXPECT_EQ(Checked([&] { return negative(-1); }), -0.5);
+    EXPECT_THROW(Checked([&] { return negative(0.5); }), EInvalidOp);
 }
 
 TEST(Min, ReturnsTheSecondOnTies) {

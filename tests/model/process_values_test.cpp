@@ -192,7 +192,7 @@ TEST(ProcessGroups, EachAssignsExactlyItsOwnProcesses) {
     using Names = std::set<std::string_view>;
     struct Group {
         const char* name;
-        void (*evaluate)(const Inputs&, Processes&);
+        void (*evaluate)(const Inputs&, Processes&, KeptTerms&);
         Names expected;
     };
     const Group groups[] = {
@@ -236,7 +236,8 @@ TEST(ProcessGroups, EachAssignsExactlyItsOwnProcesses) {
     for (const Group& g : groups) {
         Names changed;
         const Processes before = p;
-        g.evaluate(v, p);
+        KeptTerms kept;
+        g.evaluate(v, p, kept);
         for (const ProcessField& f : kProcessFields) {
             if (std::memcmp(&(before.*f.member), &(p.*f.member), sizeof(double)) != 0)
                 changed.insert(f.symbol);
