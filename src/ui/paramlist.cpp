@@ -18,6 +18,7 @@
 #include "ui/display.h"
 #include "ui/errorhandler.h"
 #include "ui/localenumbers.h"
+#include "ui/utf8text.h"
 
 namespace tesmo {
 
@@ -42,10 +43,6 @@ QListWidget* ParameterList(const QString& name, QWidget* parent) {
     list->setUniformItemSizes(true);
     list->setSortingEnabled(false);
     return list;
-}
-
-QString ListText(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 // Extra item data: what is shown after the item's own text (its units and present value, and
@@ -96,8 +93,8 @@ TFmParamList::TFmParamList(DesktopApp& app) : QDialog(nullptr), app_(app) {
     // FormCreate.
     const DesktopSession& m = app_.session();
     for (int i = 1; i <= m.ModelDef.NumParameters; ++i) {
-        lbParamSymbols->addItem(ListText(m.par[i].symbol));
-        lbParamNames->addItem(ListText(m.par[i].name));
+        lbParamSymbols->addItem(Utf8Text(m.par[i].symbol));
+        lbParamNames->addItem(Utf8Text(m.par[i].name));
     }
     for (QListWidget* list : {lbParamSymbols, lbParamNames})
         list->setItemDelegate(new DetailDelegate(list));
@@ -173,7 +170,7 @@ void TFmParamList::ShowDetails() {
     const DesktopSession& m = app_.session();
     for (int i = 1; i <= m.ModelDef.NumParameters && i <= lbParamSymbols->count(); ++i) {
         const Tparamvariable& p = m.par[i];
-        const QString units = ListText(p.units).trimmed();
+        const QString units = Utf8Text(p.units).trimmed();
         const QString value = QStringLiteral("= ") + ShowNumber(p.value);
         const QString unitsShown =
             units.isEmpty() ? QString() : QStringLiteral("(") + units + QStringLiteral(")  ");
@@ -181,8 +178,8 @@ void TFmParamList::ShowDetails() {
         QListWidgetItem* byName = lbParamNames->item(i - 1);
         bySymbol->setData(kDetailRole, unitsShown + value);
         byName->setData(kDetailRole,
-                        ListText(p.symbol) + QStringLiteral("  ") + unitsShown + value);
-        const QString tip = ListText(p.symbol) + QStringLiteral(": ") + ListText(p.name) +
+                        Utf8Text(p.symbol) + QStringLiteral("  ") + unitsShown + value);
+        const QString tip = Utf8Text(p.symbol) + QStringLiteral(": ") + Utf8Text(p.name) +
                             QStringLiteral(" (") + units + QStringLiteral("), ") +
                             ShowNumber(p.value);
         bySymbol->setToolTip(tip);

@@ -24,6 +24,7 @@
 #include "ui/errorhandler.h"
 #include "ui/localenumbers.h"
 #include "ui/mainform.h"
+#include "ui/utf8text.h"
 
 namespace tesmo {
 
@@ -55,10 +56,6 @@ std::optional<TabColours> CategoryColours(int category) {
         default:
             return std::nullopt;
     }
-}
-
-QString ParamText(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 QTableWidgetItem* Cell(const QString& text, bool editable) {
@@ -150,10 +147,10 @@ void TFmParameter::BuildPages() {
         if (n == 0) continue;
         auto* sheet = new TbkTabSheet(PageControl);
         sheet->SetPageControl(PageControl);
-        sheet->setObjectName(QStringLiteral("Ts") + ParamText(process.symbol));
-        sheet->SetCaption(ParamText(process.name));
-        sheet->Label2->setText(ParamText(process.symbol));
-        sheet->Label3->setText(ParamText(process.units));
+        sheet->setObjectName(QStringLiteral("Ts") + Utf8Text(process.symbol));
+        sheet->SetCaption(Utf8Text(process.name));
+        sheet->Label2->setText(Utf8Text(process.symbol));
+        sheet->Label3->setText(Utf8Text(process.units));
 
         CellGrid* grid = sheet->Grid;
         grid->SetAlwaysShowEditor(true);
@@ -165,10 +162,10 @@ void TFmParameter::BuildPages() {
         const int first = ParCount(i);
         for (int j = 1; j <= n; ++j) {
             const Tparamvariable& p = m.par[first + j];
-            grid->setItem(j - 1, kSymbolColumn, Cell(ParamText(p.symbol), false));
-            grid->setItem(j - 1, kNameColumn, Cell(ParamText(p.name), false));
+            grid->setItem(j - 1, kSymbolColumn, Cell(Utf8Text(p.symbol), false));
+            grid->setItem(j - 1, kNameColumn, Cell(Utf8Text(p.name), false));
             grid->setItem(j - 1, kValueColumn, Cell(ShowNumber(p.value), true));
-            grid->setItem(j - 1, kUnitsColumn, Cell(ParamText(p.units), false));
+            grid->setItem(j - 1, kUnitsColumn, Cell(Utf8Text(p.units), false));
         }
         grid->setCurrentCell(0, kValueColumn);
 

@@ -7,6 +7,7 @@
 
 #include "sitedata/outputcolumns.h"
 #include "ui/outputtable.h"
+#include "ui/utf8text.h"
 
 namespace tesmo {
 
@@ -14,7 +15,7 @@ QString ColumnSymbol(const OutputTable& table, int col) {
     const auto& columns = CatalogueColumns();
     if (col < 1 || static_cast<std::size_t>(table.ColumnCount()) != columns.size() + 1) return {};
     const std::string_view symbol = columns[static_cast<std::size_t>(col - 1)].symbol;
-    return QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size()));
+    return Utf8Text(symbol);
 }
 
 void FillSeriesList(QListWidget* list, const OutputTable& table) {

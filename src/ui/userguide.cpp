@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "model/catalogue.h"
+#include "ui/utf8text.h"
 
 namespace tesmo {
 
@@ -16,13 +17,9 @@ extern const char* const kUserGuideMarkdown;
 
 namespace {
 
-QString GuideText(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 // A table cell: a "|" would end the cell.
 QString GuideCell(std::string_view s) {
-    QString text = GuideText(s).trimmed();
+    QString text = Utf8Text(s).trimmed();
     text.replace(QLatin1Char('|'), QStringLiteral("\\|"));
     return text.isEmpty() ? QStringLiteral("-") : text;
 }

@@ -28,10 +28,6 @@ std::string Shortest(double v) {
     return std::string(buffer, end);
 }
 
-std::string Figure(double v, int digits = 5) {
-    return std::isfinite(v) ? FormatGeneral(v, digits) : "-";
-}
-
 const Tparamvariable& ParameterEntry(const std::string& symbol) {
     return TheCatalogue().par[GetArrayIndex(vtParameter, symbol)];
 }
@@ -329,16 +325,16 @@ void PrintCalibrationSummary(std::ostream& out, const CalibrationProblem& proble
     for (std::size_t i = 0; i < space.Size(); ++i) {
         std::vector<std::string> row = {
             space[i].symbol,
-            Figure(r.startValues[i], 6),
-            Figure(space[i].lower, 6),
-            Figure(space[i].upper, 6),
-            Figure(r.bestValues[i], 8),
-            r.uncertainty ? Figure(r.uncertainty->standardErrors[i], 3) : "-"};
+            TableFigure(r.startValues[i], 6),
+            TableFigure(space[i].lower, 6),
+            TableFigure(space[i].upper, 6),
+            TableFigure(r.bestValues[i], 8),
+            r.uncertainty ? TableFigure(r.uncertainty->standardErrors[i], 3) : "-"};
         if (sampled) {
             const PosteriorSummary s = Summarise(*r.posterior, i);
-            row.push_back(Figure(s.mean, 6));
-            row.push_back(Figure(s.sd, 3));
-            row.push_back(Figure(r.posterior->rhat[i], 4));
+            row.push_back(TableFigure(s.mean, 6));
+            row.push_back(TableFigure(s.sd, 3));
+            row.push_back(TableFigure(r.posterior->rhat[i], 4));
         }
         parameters.AddRow(row);
     }
@@ -354,7 +350,8 @@ void PrintCalibrationSummary(std::ostream& out, const CalibrationProblem& proble
             for (std::size_t k = i + 1; k < space.Size(); ++k) {
                 const double c = r.uncertainty->correlation(i, k);
                 if (std::isfinite(c))
-                    pairs += ' ' + space[i].symbol + '-' + space[k].symbol + ' ' + Figure(c, 3);
+                    pairs +=
+                        ' ' + space[i].symbol + '-' + space[k].symbol + ' ' + TableFigure(c, 3);
             }
         }
         if (!pairs.empty()) out << "correlations:" << pairs << '\n';
@@ -367,14 +364,14 @@ void PrintCalibrationSummary(std::ostream& out, const CalibrationProblem& proble
     for (std::size_t s = 0; s < r.after.size(); ++s) {
         const FitStatistics& b = r.before[s].comparison.fit;
         const FitStatistics& a = r.after[s].comparison.fit;
-        streams.AddRow({r.after[s].name, std::to_string(a.n), Figure(b.bias), Figure(a.bias),
-                        Figure(b.rmse), Figure(a.rmse), Figure(b.nse), Figure(a.nse),
-                        r.after[s].comparison.units});
+        streams.AddRow({r.after[s].name, std::to_string(a.n), TableFigure(b.bias),
+                        TableFigure(a.bias), TableFigure(b.rmse), TableFigure(a.rmse),
+                        TableFigure(b.nse), TableFigure(a.nse), r.after[s].comparison.units});
     }
     streams.Print(out);
     out << '\n';
-    out << "objective (negative log-likelihood): " << Figure(r.startObjective, 10) << " -> "
-        << Figure(r.bestObjective, 10) << '\n';
+    out << "objective (negative log-likelihood): " << TableFigure(r.startObjective, 10) << " -> "
+        << TableFigure(r.bestObjective, 10) << '\n';
     out << "runs: " << r.runs << " (" << r.failures << " failed) in "
         << FormatDuration(r.wallSeconds) << " on " << ResolveJobs(options.jobs)
         << (ResolveJobs(options.jobs) == 1 ? " thread" : " threads") << '\n';

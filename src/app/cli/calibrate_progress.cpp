@@ -7,10 +7,6 @@
 
 namespace tesmo::cli {
 
-namespace {
-constexpr auto kCalibrationRedrawInterval = std::chrono::milliseconds(200);
-}  // namespace
-
 std::string CalibrationProgressLine::Text(const CalibrationProgress& p) {
     std::string text = std::string(CalibrationPhaseName(p.phase)) + ": ";
     text += std::to_string(p.phaseRuns);
@@ -42,7 +38,7 @@ void CalibrationProgressLine::Update(const CalibrationProgress& p) {
         return;
     }
     const auto now = Clock::now();
-    if (p.phase == lastPhase_ && now - lastDraw_ < kCalibrationRedrawInterval) return;
+    if (p.phase == lastPhase_ && now - lastDraw_ < kProgressRedrawInterval) return;
     lastPhase_ = p.phase;
     lastDraw_ = now;
     // Built step by step: GCC 12 mistakes "\r" + string for an overlapping copy.

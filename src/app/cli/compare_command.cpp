@@ -87,17 +87,13 @@ double FractionArgOrDefault(const std::string& option, const std::string& text, 
     return v;
 }
 
-std::string FitFigure(double v) {
-    return std::isfinite(v) ? FormatGeneral(v, 5) : "-";
-}
-
 void PrintTable(const Comparison& c, const ObservationSet& obs, std::ostream& out) {
     TextTable table({false, true, true, true, true, true, true, false});
     table.AddRow({"quantity", "n", "bias", "RMSE", "R2", "NSE", "log-lik", "units"});
     for (const VariableComparison& v : c.variables) {
-        table.AddRow({v.symbol, std::to_string(v.fit.n), FitFigure(v.fit.bias),
-                      FitFigure(v.fit.rmse), FitFigure(v.fit.r2), FitFigure(v.fit.nse),
-                      FitFigure(v.fit.logLikelihood), v.units});
+        table.AddRow({v.symbol, std::to_string(v.fit.n), TableFigure(v.fit.bias),
+                      TableFigure(v.fit.rmse), TableFigure(v.fit.r2), TableFigure(v.fit.nse),
+                      TableFigure(v.fit.logLikelihood), v.units});
     }
     table.Print(out);
     out << '\n';

@@ -4,29 +4,24 @@
 
 namespace tesmo::cli {
 
-namespace {
-constexpr auto kCountRedrawInterval = std::chrono::milliseconds(200);
-constexpr std::size_t kCountBarWidth = 30;
-}  // namespace
-
 CountProgress::CountProgress(std::ostream& err, bool draw, std::string noun)
     : err_(err), draw_(draw), noun_(std::move(noun)), started_(Clock::now()) {}
 
 void CountProgress::Update(std::size_t done, std::size_t total, std::size_t failed) {
     if (!draw_) return;
     const auto now = Clock::now();
-    if (done < total && now - lastDraw_ < kCountRedrawInterval) return;
+    if (done < total && now - lastDraw_ < kProgressRedrawInterval) return;
     lastDraw_ = now;
     const double share = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0;
     const double elapsed = ElapsedSeconds();
     const double remaining = share > 0 ? elapsed * (1.0 - share) / share : -1.0;
     const auto percent = static_cast<int>(share * 100.0);
-    const auto filled = static_cast<std::size_t>(share * kCountBarWidth);
+    const auto filled = static_cast<std::size_t>(share * kProgressBarWidth);
 
     std::string line = "\r";
     const std::string percentText = std::to_string(percent);
     line += std::string(3 - std::min<std::size_t>(3, percentText.size()), ' ') + percentText;
-    line += "% [" + std::string(filled, '#') + std::string(kCountBarWidth - filled, '.') + "] ";
+    line += "% [" + std::string(filled, '#') + std::string(kProgressBarWidth - filled, '.') + "] ";
     line += std::to_string(done) + " of " + std::to_string(total) + " " + noun_;
     if (failed > 0) line += ", " + std::to_string(failed) + " failed";
     line += "  elapsed " + FormatDuration(elapsed) + "  remaining " + FormatDuration(remaining);

@@ -2,12 +2,10 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 
 #include "arg_numbers.h"
 #include "exit_codes.h"
-#include "fileio/numtext.h"
 #include "fileio/replacefile.h"
 #include "plot_program.h"
 #include "status_text.h"
@@ -100,10 +98,6 @@ SensitivityOptions OptionsOf(const SensitivityArgs& a) {
     return o;
 }
 
-std::string IndexFigure(double v) {
-    return std::isfinite(v) ? FormatGeneral(v, 4) : "-";
-}
-
 // The ranking of one output on the terminal, its leading figures per parameter.
 void PrintTable(std::ostream& out, const IndexTable& t, const EnsembleOutput& output) {
     out << t.output << " (" << output.units << ", " << StatisticName(output.statistic)
@@ -121,7 +115,7 @@ void PrintTable(std::ostream& out, const IndexTable& t, const EnsembleOutput& ou
     for (const std::size_t j : RankByFirstSeries(t)) {
         std::vector<std::string> row = {"  " + t.parameters[j]};
         for (std::size_t c = 0; c < t.columns.size(); ++c)
-            row.push_back(IndexFigure(t.values(j, c)));
+            row.push_back(TableFigure(t.values(j, c), 4));
         table.AddRow(std::move(row));
     }
     table.Print(out);

@@ -3,26 +3,17 @@
 #include <cmath>
 #include <sstream>
 
-#include "fileio/numtext.h"
 #include "terminal_progress.h"
 #include "text_table.h"
 
 namespace tesmo::cli {
 
-namespace {
-constexpr auto kSpinupRedrawInterval = std::chrono::milliseconds(200);
-
-std::string PoolFigure(double v, int digits = 5) {
-    return std::isfinite(v) ? FormatGeneral(v, digits) : "-";
-}
-}  // namespace
-
 std::string SpinupProgressLine(const SpinupProgress& p, const std::vector<SpinupPool>& pools) {
     const SpinupPool& worst = pools[static_cast<std::size_t>(p.largestDriftPool)];
     const double drift = p.cycle.drifts[static_cast<std::size_t>(p.largestDriftPool)];
-    std::string line = PoolFigure(p.yearsDone, 10) + " of at most " + PoolFigure(p.maxYears, 10) +
-                       " years  largest drift " + worst.symbol + " " + PoolFigure(drift, 3) + " " +
-                       DriftUnits(worst) + " (" + PoolFigure(p.largestDriftShare, 3) +
+    std::string line = TableFigure(p.yearsDone, 10) + " of at most " + TableFigure(p.maxYears, 10) +
+                       " years  largest drift " + worst.symbol + " " + TableFigure(drift, 3) + " " +
+                       DriftUnits(worst) + " (" + TableFigure(p.largestDriftShare, 3) +
                        " x tolerance)  elapsed " + FormatDuration(p.secondsElapsed) + "  left ";
     line += p.secondsLeft ? "about " + FormatDuration(*p.secondsLeft) : "-:--";
     return line;
@@ -31,7 +22,7 @@ std::string SpinupProgressLine(const SpinupProgress& p, const std::vector<Spinup
 void SpinupTerminalProgress::CycleDone(const SpinupProgress& p) {
     if (!draw_) return;
     const auto now = Clock::now();
-    if (now - lastDraw_ < kSpinupRedrawInterval) return;
+    if (now - lastDraw_ < kProgressRedrawInterval) return;
     lastDraw_ = now;
     // Built step by step: GCC 12 takes "\r" + string for an overlapping copy.
     std::string line = "\r";
@@ -54,8 +45,8 @@ std::string SpinupPoolTable(const std::vector<SpinupPool>& pools, const SpinupRe
         const double start = i < result.initialValues.size() ? result.initialValues[i] : NAN;
         const double end = result.cycles.empty() ? start : result.cycles.back().values[i];
         const double drift = result.cycles.empty() ? NAN : result.cycles.back().drifts[i];
-        table.AddRow({pools[i].symbol, PoolFigure(start, 8), PoolFigure(end, 8),
-                      PoolFigure(drift, 3), PoolFigure(pools[i].tolerance),
+        table.AddRow({pools[i].symbol, TableFigure(start, 8), TableFigure(end, 8),
+                      TableFigure(drift, 3), TableFigure(pools[i].tolerance),
                       std::string(pools[i].units)});
     }
     std::ostringstream text;
@@ -70,8 +61,8 @@ std::string RemainingDriftText(const std::vector<SpinupPool>& pools, const Spinu
         const double drift = result.cycles.back().drifts[i];
         if (std::fabs(drift) < pools[i].tolerance) continue;
         if (!text.empty()) text += "; ";
-        text += pools[i].symbol + " " + PoolFigure(drift, 3) + " " + DriftUnits(pools[i]) +
-                " (tolerance " + PoolFigure(pools[i].tolerance) + ")";
+        text += pools[i].symbol + " " + TableFigure(drift, 3) + " " + DriftUnits(pools[i]) +
+                " (tolerance " + TableFigure(pools[i].tolerance) + ")";
     }
     return text.empty() ? "every pool below its tolerance in the last cycle" : text;
 }

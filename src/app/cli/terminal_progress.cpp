@@ -9,12 +9,6 @@
 
 namespace tesmo::cli {
 
-namespace {
-// Often enough to look alive, rarely enough to cost nothing next to the model.
-constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
-constexpr int kBarWidth = 30;
-}  // namespace
-
 std::string FormatDuration(double seconds) {
     if (!(seconds >= 0 && seconds < 1e12)) return "-:--";
     const auto total = static_cast<long long>(std::llround(seconds));
@@ -43,7 +37,7 @@ void TerminalProgress::Progress(int percent, double presentTime) {
     lastReached_ = presentTime;
     if (!draw_) return;
     const auto now = Clock::now();
-    if (percent == lastPercent_ && now - lastDraw_ < kRedrawInterval) return;
+    if (percent == lastPercent_ && now - lastDraw_ < kProgressRedrawInterval) return;
     lastPercent_ = percent;
     lastDraw_ = now;
     Draw(percent, presentTime);
@@ -54,13 +48,13 @@ void TerminalProgress::Draw(int percent, double presentTime) {
     const double length = stop_ - start_;
     const double done = length > 0 ? (presentTime - start_) / length : 1.0;
     const double remaining = done > 0 ? elapsed * (1.0 - done) / done : -1.0;
-    const int filled = percent * kBarWidth / 100;
+    const int filled = percent * static_cast<int>(kProgressBarWidth) / 100;
 
     std::string line = "\r";
     std::string percentText = std::to_string(percent);
     line += std::string(3 - std::min<std::size_t>(3, percentText.size()), ' ') + percentText;
     line += "% [" + std::string(static_cast<std::size_t>(filled), '#') +
-            std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] ";
+            std::string(kProgressBarWidth - static_cast<std::size_t>(filled), '.') + "] ";
     line += TheCatalogue().ModelDef.TimeUnit + " " + FormatGeneral(presentTime, 6) + " of " +
             FormatGeneral(stop_, 6);
     line += "  elapsed " + FormatDuration(elapsed) + "  remaining " + FormatDuration(remaining);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -50,6 +51,11 @@ class TerminalProgress : public RunFeedback {
     long steps_ = 0;
     double lastReached_ = 0;
 };
+
+// How often a progress line is drawn again: often enough to look alive, rarely enough to cost
+// nothing next to the model. And the width of its bar.
+inline constexpr auto kProgressRedrawInterval = std::chrono::milliseconds(200);
+inline constexpr std::size_t kProgressBarWidth = 30;
 
 // "0:07", "12:30", "1:02:03": a wall-clock span for people.
 std::string FormatDuration(double seconds);

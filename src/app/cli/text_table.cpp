@@ -1,8 +1,15 @@
 #include "text_table.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "fileio/numtext.h"
 
 namespace tesmo::cli {
+
+std::string TableFigure(double v, int digits) {
+    return std::isfinite(v) ? FormatGeneral(v, digits) : "-";
+}
 
 void TextTable::Print(std::ostream& out) const {
     std::vector<std::size_t> width(right_.size(), 0);

@@ -7,6 +7,10 @@
 
 namespace tesmo::cli {
 
+// A number for a cell: `digits` significant digits, "-" where it is not finite (a statistic that
+// could not be formed, a failed run).
+std::string TableFigure(double v, int digits = 5);
+
 class TextTable {
   public:
     // `rightAligned` lists, per column, whether it holds numbers (right-aligned).
