@@ -405,7 +405,9 @@ Settings ParseSettings(const CalibrateArgs& a) {
 // Every stream option that names a symbol must name a stream.
 void CheckStreamNames(const Settings& s, const std::vector<ObservedStream>& streams) {
     const auto check = [&](const char* option, const auto& perStream) {
-        for (const auto& [symbol, value] : perStream.bySymbol) {
+        for (const auto& entry : perStream.bySymbol) {
+            // A plain reference: clang 14 cannot capture a structured binding in the lambda.
+            const std::string& symbol = entry.first;
             const bool found = std::any_of(streams.begin(), streams.end(), [&](const auto& st) {
                 return AsciiLower(st.observed->Quantity().symbol) == symbol;
             });
