@@ -20,6 +20,7 @@
 #include "ui/errorhandler.h"
 #include "ui/localenumbers.h"
 #include "ui/mainform.h"
+#include "ui/utf8text.h"
 
 namespace tesmo {
 
@@ -168,9 +169,9 @@ void TDataForm::FillStates() {
     for (int i = 1; i <= m.ModelDef.NumStates; ++i) {
         const Tstatevariable& s = m.stat[i];
         const int row = i - 1;
-        SetText(row, kSymbol, QString::fromUtf8(s.symbol.data(), qsizetype(s.symbol.size())));
-        SetText(row, kName, QString::fromUtf8(s.name.data(), qsizetype(s.name.size())));
-        SetText(row, kUnits, QString::fromUtf8(s.units.data(), qsizetype(s.units.size())));
+        SetText(row, kSymbol, Utf8Text(s.symbol));
+        SetText(row, kName, Utf8Text(s.name));
+        SetText(row, kUnits, Utf8Text(s.units));
         SetText(row, kValue, ShowNumber(s.value), true);
         SetCheckBox(row, kHoldConstant, s.HoldConstant);
         SetCheckBox(row, kReset, s.Reset);
@@ -230,9 +231,9 @@ void TDataForm::UpdateProcess() {
     for (int r = 1; r <= m.ModelDef.NumProcesses; ++r) {
         const Tprocessvariable& p = m.proc[r];
         const int row = r - 1;
-        SetText(row, kName, QString::fromUtf8(p.name.data(), qsizetype(p.name.size())));
-        SetText(row, kUnits, QString::fromUtf8(p.units.data(), qsizetype(p.units.size())));
-        SetText(row, kSymbol, QString::fromUtf8(p.symbol.data(), qsizetype(p.symbol.size())));
+        SetText(row, kName, Utf8Text(p.name));
+        SetText(row, kUnits, Utf8Text(p.units));
+        SetText(row, kSymbol, Utf8Text(p.symbol));
         SetText(row, kValue, ShowNumber(p.value));
     }
 }

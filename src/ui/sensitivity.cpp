@@ -28,6 +28,7 @@
 #include "ui/localenumbers.h"
 #include "ui/sensitivityjob.h"
 #include "ui/sensitivityresult.h"
+#include "ui/utf8text.h"
 
 namespace tesmo {
 
@@ -257,15 +258,13 @@ void TFmSensitivity::LoadParameters() {
         TblParams->setRowCount(n);
         for (int i = 1; i <= n; ++i) {
             const Tparamvariable& p = m.par[i];
-            auto* symbol = new QTableWidgetItem(
-                QString::fromUtf8(p.symbol.data(), static_cast<int>(p.symbol.size())));
+            auto* symbol = new QTableWidgetItem(Utf8Text(p.symbol));
             symbol->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
             symbol->setCheckState(Qt::Unchecked);
             TblParams->setItem(i - 1, ColSymbol, symbol);
             for (const auto& [column, text] :
                  {std::pair{ColName, p.name}, std::pair{ColUnits, p.units}}) {
-                auto* cell = SelectableCell(
-                    QString::fromUtf8(text.data(), static_cast<int>(text.size())), false);
+                auto* cell = SelectableCell(Utf8Text(text), false);
                 cell->setToolTip(cell->text());
                 TblParams->setItem(i - 1, column, cell);
             }

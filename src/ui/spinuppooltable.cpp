@@ -12,6 +12,7 @@
 #include "model/exceptions.h"
 #include "study/studyerror.h"
 #include "ui/localenumbers.h"
+#include "ui/utf8text.h"
 
 namespace tesmo {
 
@@ -68,7 +69,7 @@ SpinupPoolTable::SpinupPoolTable(QWidget* parent) : QWidget(parent), pools_(AllP
         tick->setCheckState(defaults.count(p.symbol) ? Qt::Checked : Qt::Unchecked);
         Grid->setItem(row, kTick, tick);
         Grid->setItem(row, kSymbol, ReadOnly(QString::fromStdString(p.symbol)));
-        Grid->setItem(row, kName, ReadOnly(QString::fromUtf8(p.name.data(), p.name.size())));
+        Grid->setItem(row, kName, ReadOnly(Utf8Text(p.name)));
         auto* tolerance =
             new QTableWidgetItem(p.tolerance > 0 ? ShowNumber(p.tolerance) : QString());
         tolerance->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

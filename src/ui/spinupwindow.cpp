@@ -26,6 +26,7 @@
 #include "ui/spinuppicture.h"
 #include "ui/spinuppooltable.h"
 #include "ui/trouble.h"
+#include "ui/utf8text.h"
 
 namespace tesmo {
 
@@ -39,10 +40,6 @@ struct SpinupInputs {
 };
 
 constexpr qint64 kRedrawMilliseconds = 100;
-
-QString SpinupText(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QString Years(double years) {
     return ShowNumber(years, 6);
@@ -68,8 +65,8 @@ QString RemainingDrift(const std::vector<SpinupPool>& pools, const SpinupResult&
     for (std::size_t i = 0; i < pools.size() && i < drifts.size(); ++i) {
         if (std::fabs(drifts[i]) < pools[i].tolerance) continue;
         still << QStringLiteral("%1 %2 %3 (tolerance %4)")
-                     .arg(SpinupText(pools[i].symbol), ShowNumber(drifts[i], 3),
-                          SpinupText(DriftUnits(pools[i])), ShowNumber(pools[i].tolerance));
+                     .arg(Utf8Text(pools[i].symbol), ShowNumber(drifts[i], 3),
+                          Utf8Text(DriftUnits(pools[i])), ShowNumber(pools[i].tolerance));
     }
     return still.isEmpty() ? QStringLiteral("every pool below its tolerance in the last cycle")
                            : still.join(QStringLiteral("; "));
@@ -258,8 +255,8 @@ void TFmSpinup::BtnStartClick() {
     pools_ = in.options.pools;
     ClearProgress();
     Chart->Title()->setText(QStringLiteral("%1 on %2")
-                                .arg(QFileInfo(SpinupText(m.ParamFileName)).fileName(),
-                                     QFileInfo(SpinupText(in.driverFile)).fileName()));
+                                .arg(QFileInfo(Utf8Text(m.ParamFileName)).fileName(),
+                                     QFileInfo(Utf8Text(in.driverFile)).fileName()));
     LbResult->setText(QStringLiteral("Reading the driver file..."));
     // The chart keeps one of its series for the tolerance.
     const int drawn = OutputChart::kSeriesCount - 1;
@@ -294,7 +291,7 @@ void TFmSpinup::BtnStartClick() {
                     "One cycle: %1 days from day %2 of %3 (%4 years), run from the "
                     "states of the state table.")
                     .arg(ShowNumber(days), ShowNumber(SpinupStartDay(*drivers)),
-                         QFileInfo(SpinupText(in.driverFile)).fileName(),
+                         QFileInfo(Utf8Text(in.driverFile)).fileName(),
                          ShowNumber(days / kDaysPerYear, 4));
             f.Post([this, cycle, chartNote] {
                 LbCycle->setText(cycle + chartNote);
@@ -346,8 +343,8 @@ void TFmSpinup::ShowCycle(const SpinupCycleView& v) {
     if (worst < pools_.size() && worst < v.cycle.drifts.size()) {
         LbDrift->setText(
             QStringLiteral("Largest drift: %1 %2 %3, %4 times its tolerance")
-                .arg(SpinupText(pools_[worst].symbol), ShowNumber(v.cycle.drifts[worst], 3),
-                     SpinupText(DriftUnits(pools_[worst])), ShowNumber(v.largestDriftShare, 3)));
+                .arg(Utf8Text(pools_[worst].symbol), ShowNumber(v.cycle.drifts[worst], 3),
+                     Utf8Text(DriftUnits(pools_[worst])), ShowNumber(v.largestDriftShare, 3)));
         LbDrift->setToolTip(LbDrift->text());
     }
     LbTimeLeft->setText(v.secondsLeft
